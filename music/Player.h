@@ -1,0 +1,22 @@
+// The music player's outward operations. There is one player per process: PlayerLoad records the
+// ModulePlayer it fills, and every other operation works on that record.
+#pragma once
+
+#include <cstdint>
+
+struct ModulePlayer;
+
+// Loads a QXM song image into a zero-filled player record. The image is decoded in place and must
+// stay alive and writable while the player runs. An image that is not a song leaves no song loaded.
+void PlayerLoad(uint8_t* image, ModulePlayer* record);
+
+// Starts playback at an order (row 0). Ignored while playing.
+void PlayerStart(int32_t order);
+// Stops playback; PlayerMix then writes silence. Position and channels are kept.
+void PlayerStop();
+// The current song position, order * 256 + row, as one consistent pair.
+uint16_t PlayerPosition();
+// Sets the master volume, 0..64.
+void PlayerSetVolume(uint8_t volume);
+// Mixes frames stereo frames of 32-bit values (left, right) into out; runs the ticks that fall due.
+void PlayerMix(int32_t frames, int32_t* out);

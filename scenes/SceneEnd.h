@@ -1,0 +1,6 @@
+// SceneEnd: ends the show.
+#pragma once
+
+#include "runtime/ShowTypes.h"
+
+extern const SceneKind SceneEnd;
