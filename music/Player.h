@@ -6,9 +6,12 @@
 
 struct ModulePlayer;
 
-// Loads a QXM song image into a zero-filled player record. The image is decoded in place and must
-// stay alive and writable while the player runs. An image that is not a song leaves no song loaded.
-void PlayerLoad(uint8_t* image, ModulePlayer* record);
+// Loads a QXM song image of imageSize bytes into a zero-filled player record. The image is decoded
+// in place and must stay alive and writable while the player runs. An image that is not a song, or
+// fails the loader's checks, leaves no song loaded (PlayerStart then keeps the player stopped).
+void PlayerLoad(uint8_t* image, uint32_t imageSize, ModulePlayer* record);
+// Why the last PlayerLoad found no song, or null when it loaded one.
+const char* PlayerLoadError();
 
 // Starts playback at an order (row 0). Ignored while playing.
 void PlayerStart(int32_t order);
