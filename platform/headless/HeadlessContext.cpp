@@ -1,0 +1,107 @@
+// The headless GL context: a Mesa EGL display on the surfaceless platform, one compatibility
+// context with no surface, and the picture framebuffer as its only drawing target.
+#include "platform/headless/HeadlessContext.h"
+
+#include "platform/gl/PictureFramebuffer.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Headless {
+    EGLDisplay display;
+    EGLContext context;
+};
+
+Headless headless = {EGL_NO_DISPLAY, EGL_NO_CONTEXT};
+
+void* eglLookUp(const char* name) {
+    return reinterpret_cast<void*>(eglGetProcAddress(name));
+}
+
+EGLDisplay openDisplay() {
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    EGLDisplay display = EGL_NO_DISPLAY;
+    if (getPlatformDisplay != nullptr) {
+        display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    }
+    if (display == EGL_NO_DISPLAY) {
+        return EGL_NO_DISPLAY;
+    }
+    EGLint major = 0, minor = 0;
+    if (eglInitialize(display, &major, &minor) != EGL_TRUE) {
+        return EGL_NO_DISPLAY;
+    }
+    return display;
+}
+
+} // namespace
+
+bool headlessOpen() {
+    if (headless.context != EGL_NO_CONTEXT) {
+        eglMakeCurrent(headless.display, EGL_NO_SURFACE, EGL_NO_SURFACE, headless.context);
+        return pictureCreate(eglLookUp, HeadlessWidth, HeadlessHeight, 32);
+    }
+    headless.display = openDisplay();
+    if (headless.display == EGL_NO_DISPLAY || eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
+        return false;
+    }
+    const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                 EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    headless.context = eglCreateContext(headless.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    if (headless.context == EGL_NO_CONTEXT ||
+        eglMakeCurrent(headless.display, EGL_NO_SURFACE, EGL_NO_SURFACE, headless.context) != EGL_TRUE) {
+        return false;
+    }
+    return pictureCreate(eglLookUp, HeadlessWidth, HeadlessHeight, 32);
+}
+
+void headlessReadPixels(uint8_t* rgba) {
+    pictureReadPixels(rgba);
+}
+
+bool headlessWritePng(const char* path) {
+    static std::vector<uint8_t> rgba(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
+    pictureReadPixels(rgba.data());
+    FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info  = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, HeadlessWidth, HeadlessHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_set_filler(png, 0, PNG_FILLER_AFTER); // the alpha byte of each pixel is dropped
+    for (int32_t y = 0; y < HeadlessHeight; ++y) {
+        png_write_row(png, rgba.data() + static_cast<size_t>(y) * HeadlessWidth * 4);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+void headlessClose() {
+    if (headless.display == EGL_NO_DISPLAY) {
+        return;
+    }
+    eglMakeCurrent(headless.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (headless.context != EGL_NO_CONTEXT) {
+        eglDestroyContext(headless.display, headless.context);
+    }
+    eglTerminate(headless.display);
+    pictureForget();
+    headless = {EGL_NO_DISPLAY, EGL_NO_CONTEXT};
+}
