@@ -1,0 +1,11 @@
+// The sequencer: one tick of the song (rows, orders, note triggers and the command handlers, then
+// every channel's update), and the note trigger that applies one pattern entry to a channel.
+#pragma once
+
+struct ModulePlayer;
+struct Channel;
+
+// Runs one tick. Publishes the position once the row it reads and its order are both final.
+void PlayerTick(ModulePlayer& player);
+// Applies the player's entry fields (entryNote .. entryParam, delayedTrigger) to one channel.
+void TriggerNote(ModulePlayer& player, Channel& channel);
