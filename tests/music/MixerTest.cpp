@@ -1,0 +1,273 @@
+// The mixer: tick scheduling to 1/256 frame, runs to the loop bounds (one-shot end, forward wrap,
+// ping-pong reflection), interpolation, gains and panning, and the silent paths.
+#include "SongFixture.h"
+
+#include "music/Mixer.h"
+#include "music/ModuleFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// A loaded one-sample song whose channel 0 is set up by hand to play that sample.
+struct MixFixture {
+    std::unique_ptr<LoadedSong> song;
+    explicit MixFixture(WriterSample sample) {
+        ModuleDescription description = OnePatternSong(4, 1);
+        description.instruments[0]    = SingleSampleInstrument(std::move(sample));
+        song                          = std::make_unique<LoadedSong>(description);
+    }
+    Channel& play(uint16_t step, int32_t posInt, uint32_t posFrac = 0, uint16_t volume = 128, uint8_t pan = 0) {
+        ModulePlayer& p       = song->player();
+        const uint8_t* header = p.header.instrumentTable[0] + 256;
+        Channel& c            = p.channels[0];
+        c                     = Channel{};
+        c.active              = 1;
+        c.sampleData          = p.header.sampleTable[0];
+        c.boundBehind         = static_cast<int32_t>(ReadU32(header));
+        c.boundAhead          = static_cast<int32_t>(ReadU32(header + 4));
+        c.sampleFlags         = header[8];
+        c.restartPos          = -1;
+        c.step                = step;
+        c.mixVolume           = volume;
+        c.mixPan              = pan;
+        c.posInt              = posInt;
+        c.posFrac             = posFrac;
+        return c;
+    }
+    std::vector<int32_t> mix(int32_t frames) {
+        std::vector<int32_t> out(2 * static_cast<size_t>(frames), 12345);
+        MixChannels(song->player(), frames, out.data());
+        return out;
+    }
+};
+
+// Left output of value s at full volume, pan 0: floor(s * 128 * 255 (* 256 for 8-bit) / 65536).
+int32_t FullLeft(int32_t s, bool wide) { return (s * 128 * 255 * (wide ? 1 : 256)) >> 16; }
+
+} // namespace
+
+TEST(Mixer, OneShotPlaysEveryPositionToItsEndThenStops) {
+    MixFixture f(MakeSample(1252, kSample16Bit, [](uint32_t i) { return static_cast<int>(10 * i); }));
+    Channel& c                     = f.play(1024, 0);
+    const std::vector<int32_t> out = f.mix(1300);
+    for (int32_t j = 0; j < 1252; ++j)
+        ASSERT_EQ(out[2 * j], FullLeft(10 * j, true)) << "frame " << j;
+    for (int32_t j = 1252; j < 1300; ++j)
+        ASSERT_EQ(out[2 * j], 0) << "frame " << j;
+    EXPECT_EQ(c.active, 0);
+    EXPECT_EQ(c.posInt, 1252);
+}
+
+TEST(Mixer, SampleOffsetAtOrBeyondTheEndStopsWithoutMixingAFrame) {
+    for (int32_t start : {1252, 1253, 60000}) {
+        MixFixture f(ConstantSample(1252));
+        Channel& c   = f.play(1024, 0);
+        c.restartPos = start;
+        EXPECT_EQ(f.mix(16), std::vector<int32_t>(32, 0));
+        EXPECT_EQ(c.active, 0);
+        EXPECT_EQ(c.restartPos, -1);
+    }
+}
+
+TEST(Mixer, ForwardLoopWrapsKeepingTheFraction) {
+    WriterSample sample = ConstantSample(1354);
+    sample.loopStart    = 400;
+    sample.flags        = kSampleLoop;
+    MixFixture f(sample);
+    Channel& c = f.play(1024, 1353, 0x80000000u);
+    f.mix(1);
+    EXPECT_EQ(c.posInt, 400);
+    EXPECT_EQ(c.posFrac, 0x80000000u);
+    EXPECT_EQ(c.active, 1);
+    // Many wraps in one chunk keep the position inside the loop.
+    f.mix(100000);
+    EXPECT_GE(c.posInt, 400);
+    EXPECT_LT(c.posInt, 1354);
+}
+
+TEST(Mixer, PingPongReflectsExactlyAtTheBound) {
+    WriterSample sample = ConstantSample(3907);
+    sample.flags        = kSampleLoop | kSamplePingPong;
+    MixFixture f(sample);
+    Channel& c = f.play(512, 3906, 0xC0000000u); // 3906.75, half a value per frame
+    f.mix(1);                                      // to 3907.25: reflected to 3906.75
+    EXPECT_EQ(c.posInt, 3906);
+    EXPECT_EQ(c.posFrac, 0xC0000000u);
+    EXPECT_NE(c.sampleFlags & 32, 0) << "moving backwards";
+    EXPECT_EQ(c.boundAhead, 0);
+    EXPECT_EQ(c.boundBehind, 3907);
+}
+
+TEST(Mixer, BackwardsThePositionAtTheLoopStartIsMixedAndTurnsBelowIt) {
+    WriterSample sample = MakeSample(100, kSampleLoop | kSamplePingPong, [](uint32_t i) { return static_cast<int>(i); });
+    sample.loopStart    = 10;
+    MixFixture f(sample);
+    Channel& c    = f.play(1024, 11);
+    c.sampleFlags = static_cast<uint8_t>(c.sampleFlags | 32);
+    c.boundAhead  = 10;
+    c.boundBehind = 100;
+    const std::vector<int32_t> out = f.mix(4);
+    EXPECT_EQ(out[0], FullLeft(11, false));
+    EXPECT_EQ(out[2], FullLeft(10, false));
+    EXPECT_EQ(out[4], FullLeft(11, false)) << "9 reflected about 10, moving forward";
+    EXPECT_EQ(out[6], FullLeft(12, false));
+    EXPECT_EQ(c.sampleFlags & 32, 0);
+}
+
+TEST(Mixer, PingPongTurningExactlyOnTheEndReadsNothingPastTheSample) {
+    // The sample is the last thing in an exactly sized image, so a read of the value after its
+    // end would leave the image (the address sanitizer catches it).
+    WriterSample sample = MakeSample(8, kSampleLoop | kSamplePingPong, [](uint32_t i) { return static_cast<int>(3 * i); });
+    sample.values.pop_back(); // only values 0..8: end + 1 values
+    sample.values.push_back(24);
+    ModuleDescription description = OnePatternSong(4, 1);
+    description.instruments[0]    = SingleSampleInstrument(sample);
+    const std::vector<uint8_t> bytes = WriteModule(description);
+    std::unique_ptr<uint8_t[]> image(new uint8_t[bytes.size()]);
+    std::memcpy(image.get(), bytes.data(), bytes.size());
+    auto record = std::make_unique<ModulePlayer>();
+    PlayerLoad(image.get(), static_cast<uint32_t>(bytes.size()), record.get());
+    ASSERT_EQ(PlayerLoadError(), nullptr);
+    Channel& c    = record->channels[0];
+    c.active      = 1;
+    c.sampleData  = record->header.sampleTable[0];
+    c.boundAhead  = 8;
+    c.boundBehind = 0;
+    c.sampleFlags = kSampleLoop | kSamplePingPong;
+    c.restartPos  = -1;
+    c.step        = 1024;
+    c.mixVolume   = 128;
+    c.posInt      = 6;
+    std::vector<int32_t> out(2 * 6);
+    MixChannels(*record, 6, out.data());
+    // Positions 6, 7, then 8 (reflected onto the end), 7, 6, 5.
+    const int32_t values[] = {18, 21, 24, 21, 18, 15};
+    for (int j = 0; j < 6; ++j)
+        EXPECT_EQ(out[2 * j], FullLeft(values[j], false)) << j;
+    // Step 0 exactly on the end holds there.
+    c.posInt      = 8;
+    c.posFrac     = 0;
+    c.step        = 0;
+    c.sampleFlags = kSampleLoop | kSamplePingPong | 32;
+    c.boundAhead  = 0;
+    c.boundBehind = 8;
+    MixChannels(*record, 6, out.data());
+    for (int j = 0; j < 6; ++j)
+        EXPECT_EQ(out[2 * j], FullLeft(24, false)) << j;
+    activePlayer = nullptr;
+}
+
+TEST(Mixer, InterpolatesExactlyEvenAcrossTheWholeSixteenBitRange) {
+    MixFixture f(MakeSample(2, kSample16Bit, [](uint32_t i) { return i == 0 ? -32768 : 32767; }));
+    f.play(0, 0, 0xFFFF0000u, 128, 255);
+    const std::vector<int32_t> out = f.mix(3);
+    // s = -32768 + floor(65535 * 65535 / 65536) = 32766; right gain 128 * 255.
+    EXPECT_EQ(out[1], (32766 * 128 * 255) >> 16);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[5], out[1]) << "step 0 holds the position for the whole chunk";
+    // 8-bit, between -128 and 127 a quarter of the way: -128 + floor(255 / 4) = -65.
+    MixFixture g(MakeSample(2, 0, [](uint32_t i) { return i == 0 ? -128 : 127; }));
+    g.play(0, 0, 0x40000000u);
+    EXPECT_EQ(g.mix(1)[0], FullLeft(-65, false));
+}
+
+TEST(Mixer, PanExtremesAndLinearPan) {
+    MixFixture f(ConstantSample(1000, 100));
+    f.play(1024, 0, 0, 128, 0);
+    std::vector<int32_t> out = f.mix(8);
+    EXPECT_EQ(out[0], FullLeft(100, false));
+    EXPECT_EQ(out[1], 0);
+    f.play(1024, 0, 0, 128, 255);
+    out = f.mix(8);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], FullLeft(100, false));
+    f.play(1024, 0, 0, 128, 128);
+    out = f.mix(8);
+    EXPECT_EQ(out[0], (100 * 128 * 127 * 256) >> 16);
+    EXPECT_EQ(out[1], (100 * 128 * 128 * 256) >> 16);
+    // Full-scale 16-bit at volume 128 hard to one side adds about half the 16-bit range.
+    MixFixture g(MakeSample(100, kSample16Bit, [](uint32_t) { return 32767; }));
+    g.play(1024, 0);
+    EXPECT_EQ(g.mix(1)[0], 16319);
+}
+
+TEST(Mixer, TwoChannelsPannedApartGiveIdenticalSides) {
+    MixFixture f(MakeSample(5000, 0, [](uint32_t i) { return static_cast<int>(i * 37 % 255) - 127; }));
+    Channel& c0                    = f.play(700, 0, 0, 90, 0);
+    f.song->player().channels[5]   = c0;
+    f.song->player().channels[5].mixPan = 255;
+    const std::vector<int32_t> out = f.mix(4000);
+    int32_t nonzero = 0;
+    for (size_t j = 0; j < out.size(); j += 2) {
+        ASSERT_EQ(out[j], out[j + 1]) << j / 2;
+        nonzero += out[j] != 0;
+    }
+    EXPECT_GT(nonzero, 3000);
+}
+
+TEST(Mixer, TicksFallEvery882FramesAtTempo125AndEvery903Or904AtTempo122) {
+    for (uint8_t tempo : {uint8_t{125}, uint8_t{122}}) {
+        ModuleDescription description = OnePatternSong(64, 1);
+        description.initialSpeed      = 1;
+        description.initialTempo      = tempo;
+        LoadedSong song(description);
+        PlayerStart(0);
+        std::vector<int32_t> tickFrames;
+        int32_t frame[2];
+        uint16_t last = 0xFFFF;
+        for (int32_t f = 0; f < 40 * 904; ++f) {
+            PlayerMix(1, frame);
+            if (PlayerPosition() != last) {
+                tickFrames.push_back(f);
+                last = PlayerPosition();
+            }
+        }
+        ASSERT_GE(tickFrames.size(), 39u);
+        EXPECT_EQ(tickFrames[0], 0) << "the first tick runs at the very start of the first call";
+        for (size_t i = 1; i < tickFrames.size(); ++i) {
+            const int32_t gap = tickFrames[i] - tickFrames[i - 1];
+            if (tempo == 125) {
+                EXPECT_EQ(gap, 882);
+            } else {
+                EXPECT_TRUE(gap == 903 || gap == 904) << gap;
+            }
+        }
+        // Over 32 ticks at tempo 122 the spacing is exact to 1/256 frame: 32 * 231344 / 256.
+        if (tempo == 122) {
+            EXPECT_EQ(tickFrames[32], 32 * 231344 / 256);
+        }
+        PlayerStop();
+    }
+}
+
+TEST(Mixer, OneFrameCallWithTheCountdownAtZeroRunsOneTick) {
+    LoadedSong song(OnePatternSong());
+    PlayerStart(0);
+    ASSERT_EQ(song.player().tickCountdown, 0u);
+    int32_t frame[2];
+    PlayerMix(1, frame);
+    EXPECT_EQ(song.player().tick, 0) << "the tick that read row 0 ran";
+    EXPECT_EQ(song.player().firstTick, 1);
+    EXPECT_EQ(song.player().tickCountdown, TickLength(125) - 256);
+}
+
+TEST(Mixer, StoppedPlayerWritesZerosAndKeepsTheCountdown) {
+    ModuleDescription description = OnePatternSong();
+    Put(description, 0, 0, {0, 49, 1, 0, 0, 0});
+    LoadedSong song(description);
+    PlayerStart(0);
+    std::vector<int32_t> out(2 * 500);
+    PlayerMix(500, out.data());
+    EXPECT_NE(out[998], 0) << "the note plays";
+    PlayerStop();
+    const uint32_t countdown = song.player().tickCountdown;
+    const int32_t position   = song.channel(0).posInt;
+    std::fill(out.begin(), out.end(), 99);
+    PlayerMix(500, out.data());
+    EXPECT_EQ(out, std::vector<int32_t>(1000, 0));
+    EXPECT_EQ(song.player().tickCountdown, countdown);
+    EXPECT_EQ(song.channel(0).posInt, position);
+}
