@@ -69,7 +69,7 @@ struct PetalLine {
 
 // One cross-section of the leaf tube.
 struct LeafSection {
-    double x, centreY, centreZ, halfWidth, halfThickness;
+    double x, centreY, centreZ, halfWidth, halfThickness, tiltDegrees;
 };
 
 // Six times the signed volume enclosed by faces [first, first + count): positive when they wind
@@ -137,10 +137,15 @@ void addLeaf(Model& model, Vec rootTip, const std::vector<LeafSection>& sections
     const int n         = static_cast<int>(sections.size());
     model.vertices.push_back(rootTip);
     for (const LeafSection& s : sections) {
-        model.vertices.push_back({s.x, s.centreY + s.halfThickness, s.centreZ}); // top
-        model.vertices.push_back({s.x, s.centreY, s.centreZ + s.halfWidth});     // side towards +z
-        model.vertices.push_back({s.x, s.centreY - s.halfThickness, s.centreZ}); // bottom
-        model.vertices.push_back({s.x, s.centreY, s.centreZ - s.halfWidth});     // side towards -z
+        // The section turned about the leaf's length by its tilt, lifting its +z side.
+        const double tilt = s.tiltDegrees * pi / 180.0;
+        const Vec centre  = {s.x, s.centreY, s.centreZ};
+        const Vec across  = {0, std::sin(tilt), std::cos(tilt)};  // along the width
+        const Vec up      = {0, std::cos(tilt), -std::sin(tilt)}; // along the thickness
+        model.vertices.push_back(centre + up * s.halfThickness);  // top
+        model.vertices.push_back(centre + across * s.halfWidth);  // side towards +z
+        model.vertices.push_back(centre - up * s.halfThickness);  // bottom
+        model.vertices.push_back(centre - across * s.halfWidth);  // side towards -z
     }
     model.vertices.push_back(farTip);
     const int last = first + 1 + 4 * n;
@@ -234,10 +239,10 @@ bool buildModel(const char* path, Model& model) {
                 inLeaf = false;
             }
         } else if (keyword == "leafSection") {
-            if (numbers.size() != 5 || !inLeaf) {
-                return fail("leafSection takes 5 values, between two leaf tips", lineNumber);
+            if (numbers.size() != 6 || !inLeaf) {
+                return fail("leafSection takes 6 values, between two leaf tips", lineNumber);
             }
-            sections.push_back({numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]});
+            sections.push_back({numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]});
         } else {
             return fail("unknown keyword", lineNumber);
         }
