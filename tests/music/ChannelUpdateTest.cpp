@@ -51,15 +51,15 @@ TEST(Envelope, LoopEndingOnTheLastPointNeverLoops) {
 TEST(Envelope, SustainHoldsWhileKeyedThenTheReleaseRunsOnAndFadesAtOnce) {
     // Points (3, 64), (1, 45), (0, 0), sustain at 1; fadeout 65535: 64, 58, 52, then 45 while the
     // key is held, 45 on the release tick, 0 from the next. mixVolume is twice the value.
-    ModuleDescription description             = OnePatternSong(8, 1);
-    WriterInstrument& instrument              = description.instruments[0];
-    instrument.fadeout                        = 65535;
-    instrument.volumeEnvelope.last            = 2;
-    instrument.volumeEnvelope.sustain         = 1;
-    instrument.volumeEnvelope.points[0]       = {3, 64};
-    instrument.volumeEnvelope.points[1]       = {1, 45};
-    instrument.volumeEnvelope.points[2]       = {0, 0};
-    description.initialSpeed                  = 8;
+    ModuleDescription description       = OnePatternSong(8, 1);
+    WriterInstrument& instrument        = description.instruments[0];
+    instrument.fadeout                  = 65535;
+    instrument.volumeEnvelope.last      = 2;
+    instrument.volumeEnvelope.sustain   = 1;
+    instrument.volumeEnvelope.points[0] = {3, 64};
+    instrument.volumeEnvelope.points[1] = {1, 45};
+    instrument.volumeEnvelope.points[2] = {0, 0};
+    description.initialSpeed            = 8;
     Put(description, 0, 0, {0, 49, 1, 0, 0, 0});
     Put(description, 0, 1, {0, kNoteKeyOff, 0, 0, 0, 0});
     LoadedSong song(description);
@@ -156,10 +156,10 @@ TEST_F(ChannelUpdateDirect, PanEnvelopeMovesWithinTheRoomToTheNearerEdge) {
 }
 
 TEST_F(ChannelUpdateDirect, AutoVibratoGrowsOverItsSweep) {
-    auto* r         = const_cast<InstrumentRecord*>(record);
-    r->autoVibDepth = 8;
-    r->autoVibSweep = 4;
-    r->autoVibRate  = 0;
+    auto* r            = const_cast<InstrumentRecord*>(record);
+    r->autoVibDepth    = 8;
+    r->autoVibSweep    = 4;
+    r->autoVibRate     = 0;
     channel.autoVibPos = 64; // wave value 64: full depth 64 * 8 / 16 = 32 period units
     std::vector<int32_t> periods;
     for (int i = 0; i < 6; ++i) {

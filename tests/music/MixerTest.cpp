@@ -19,7 +19,8 @@ struct MixFixture {
         description.instruments[0]    = SingleSampleInstrument(std::move(sample));
         song                          = std::make_unique<LoadedSong>(description);
     }
-    Channel& play(uint16_t step, int32_t posInt, uint32_t posFrac = 0, uint16_t volume = 128, uint8_t pan = 0) {
+    Channel& play(uint16_t step, int32_t posInt, uint32_t posFrac = 0, uint16_t volume = 128,
+                  uint8_t pan = 0) {
         ModulePlayer& p       = song->player();
         const uint8_t* header = p.header.instrumentTable[0] + 256;
         Channel& c            = p.channels[0];
@@ -45,7 +46,9 @@ struct MixFixture {
 };
 
 // Left output of value s at full volume, pan 0: floor(s * 128 * 255 (* 256 for 8-bit) / 65536).
-int32_t FullLeft(int32_t s, bool wide) { return (s * 128 * 255 * (wide ? 1 : 256)) >> 16; }
+int32_t FullLeft(int32_t s, bool wide) {
+    return (s * 128 * 255 * (wide ? 1 : 256)) >> 16;
+}
 
 } // namespace
 
@@ -93,7 +96,7 @@ TEST(Mixer, PingPongReflectsExactlyAtTheBound) {
     sample.flags        = kSampleLoop | kSamplePingPong;
     MixFixture f(sample);
     Channel& c = f.play(512, 3906, 0xC0000000u); // 3906.75, half a value per frame
-    f.mix(1);                                      // to 3907.25: reflected to 3906.75
+    f.mix(1);                                    // to 3907.25: reflected to 3906.75
     EXPECT_EQ(c.posInt, 3906);
     EXPECT_EQ(c.posFrac, 0xC0000000u);
     EXPECT_NE(c.sampleFlags & 32, 0) << "moving backwards";
@@ -102,13 +105,14 @@ TEST(Mixer, PingPongReflectsExactlyAtTheBound) {
 }
 
 TEST(Mixer, BackwardsThePositionAtTheLoopStartIsMixedAndTurnsBelowIt) {
-    WriterSample sample = MakeSample(100, kSampleLoop | kSamplePingPong, [](uint32_t i) { return static_cast<int>(i); });
-    sample.loopStart    = 10;
+    WriterSample sample =
+        MakeSample(100, kSampleLoop | kSamplePingPong, [](uint32_t i) { return static_cast<int>(i); });
+    sample.loopStart = 10;
     MixFixture f(sample);
-    Channel& c    = f.play(1024, 11);
-    c.sampleFlags = static_cast<uint8_t>(c.sampleFlags | 32);
-    c.boundAhead  = 10;
-    c.boundBehind = 100;
+    Channel& c                     = f.play(1024, 11);
+    c.sampleFlags                  = static_cast<uint8_t>(c.sampleFlags | 32);
+    c.boundAhead                   = 10;
+    c.boundBehind                  = 100;
     const std::vector<int32_t> out = f.mix(4);
     EXPECT_EQ(out[0], FullLeft(11, false));
     EXPECT_EQ(out[2], FullLeft(10, false));
@@ -120,11 +124,12 @@ TEST(Mixer, BackwardsThePositionAtTheLoopStartIsMixedAndTurnsBelowIt) {
 TEST(Mixer, PingPongTurningExactlyOnTheEndReadsNothingPastTheSample) {
     // The sample is the last thing in an exactly sized image, so a read of the value after its
     // end would leave the image (the address sanitizer catches it).
-    WriterSample sample = MakeSample(8, kSampleLoop | kSamplePingPong, [](uint32_t i) { return static_cast<int>(3 * i); });
+    WriterSample sample =
+        MakeSample(8, kSampleLoop | kSamplePingPong, [](uint32_t i) { return static_cast<int>(3 * i); });
     sample.values.pop_back(); // only values 0..8: end + 1 values
     sample.values.push_back(24);
-    ModuleDescription description = OnePatternSong(4, 1);
-    description.instruments[0]    = SingleSampleInstrument(sample);
+    ModuleDescription description    = OnePatternSong(4, 1);
+    description.instruments[0]       = SingleSampleInstrument(sample);
     const std::vector<uint8_t> bytes = WriteModule(description);
     std::unique_ptr<uint8_t[]> image(new uint8_t[bytes.size()]);
     std::memcpy(image.get(), bytes.data(), bytes.size());
@@ -196,11 +201,11 @@ TEST(Mixer, PanExtremesAndLinearPan) {
 
 TEST(Mixer, TwoChannelsPannedApartGiveIdenticalSides) {
     MixFixture f(MakeSample(5000, 0, [](uint32_t i) { return static_cast<int>(i * 37 % 255) - 127; }));
-    Channel& c0                    = f.play(700, 0, 0, 90, 0);
-    f.song->player().channels[5]   = c0;
+    Channel& c0                         = f.play(700, 0, 0, 90, 0);
+    f.song->player().channels[5]        = c0;
     f.song->player().channels[5].mixPan = 255;
-    const std::vector<int32_t> out = f.mix(4000);
-    int32_t nonzero = 0;
+    const std::vector<int32_t> out      = f.mix(4000);
+    int32_t nonzero                     = 0;
     for (size_t j = 0; j < out.size(); j += 2) {
         ASSERT_EQ(out[j], out[j + 1]) << j / 2;
         nonzero += out[j] != 0;

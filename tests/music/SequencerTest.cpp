@@ -1,0 +1,240 @@
+// The sequencer: row and order walking, pattern breaks and the wrap to restartOrder, rows without
+// entries, instrument-only entries, key release, speed changes and the start of playback.
+#include "SongFixture.h"
+
+#include "music/ModuleFormat.h"
+#include "music/Sequencer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Orders {0, 1, 2} over patterns of 64, 16 and 8 rows on two channels; every row of every pattern
+// carries a note on channel 1 whose number tells the pattern and row (so the row read is visible).
+ModuleDescription ThreePatternSong() {
+    ModuleDescription song = OnePatternSong(64, 2);
+    song.initialSpeed      = 1;
+    song.orders            = {0, 1, 2};
+    song.restartOrder      = 1;
+    WriterPattern sixteen, eight;
+    sixteen.rowCount = 16;
+    eight.rowCount   = 8;
+    song.patterns.push_back(sixteen);
+    song.patterns.push_back(eight);
+    for (uint32_t p = 0; p < 3; ++p)
+        for (uint32_t r = 0; r < song.patterns[p].rowCount; ++r)
+            Put(song, p, r, {1, static_cast<uint8_t>(1 + (p * 16 + r) % 96), 1, 0, 0, 0});
+    return song;
+}
+
+uint8_t NoteOf(uint32_t pattern, uint32_t row) {
+    return static_cast<uint8_t>(1 + (pattern * 16 + row) % 96);
+}
+
+// Runs ticks and returns the positions the ticks read, with the note channel 1 received.
+struct Step {
+    uint16_t position;
+    uint8_t note;
+};
+std::vector<Step> RunTicks(LoadedSong& song, int ticks) {
+    std::vector<Step> steps;
+    for (int i = 0; i < ticks; ++i) {
+        PlayerTick(song.player());
+        steps.push_back({PlayerPosition(), song.channel(1).lastNote});
+    }
+    return steps;
+}
+
+uint16_t Pos(uint32_t order, uint32_t row) {
+    return static_cast<uint16_t>(order * 256 + row);
+}
+
+} // namespace
+
+TEST(Sequencer, PatternsEndAfterTheirRowCountAndTheSongWrapsToRestartOrder) {
+    LoadedSong song(ThreePatternSong());
+    PlayerStart(0);
+    const std::vector<Step> steps = RunTicks(song, 64 + 16 + 8 + 2);
+    EXPECT_EQ(steps[63].position, Pos(0, 63));
+    EXPECT_EQ(steps[64].position, Pos(1, 0));
+    EXPECT_EQ(steps[64].note, NoteOf(1, 0));
+    EXPECT_EQ(steps[79].position, Pos(1, 15));
+    EXPECT_EQ(steps[80].position, Pos(2, 0));
+    EXPECT_EQ(steps[87].position, Pos(2, 7));
+    EXPECT_EQ(steps[88].position, Pos(1, 0)) << "after the last order, restartOrder at row 0";
+    EXPECT_EQ(steps[89].note, NoteOf(1, 1));
+}
+
+TEST(Sequencer, PatternBreakOnTheLastRowGoesToTheRowItNames) {
+    ModuleDescription description = ThreePatternSong();
+    Put(description, 0, 63, {0, 0, 0, 0, 13, 0x15});
+    LoadedSong song(description);
+    PlayerStart(0);
+    const std::vector<Step> steps = RunTicks(song, 65);
+    EXPECT_EQ(steps[64].position, Pos(1, 15));
+    EXPECT_EQ(steps[64].note, NoteOf(1, 15)) << "the skipped rows are walked, the named one is read";
+}
+
+TEST(Sequencer, PatternBreakParameterIsTwoDecimalDigitsAndTheLastBreakOfARowNamesTheRow) {
+    ModuleDescription description    = ThreePatternSong();
+    description.patterns[1].rowCount = 40;
+    Put(description, 0, 5, {0, 0, 0, 0, 13, 0x32});
+    Put(description, 1, 33, {0, 0, 0, 0, 13, 0x10});
+    Put(description, 1, 33, {1, 0, 0, 0, 13, 0x02}); // channel 1's entry already holds a note
+    // Channel 1's entry on row 33 is replaced: the writer keeps both, so drop the note one.
+    auto& row = description.patterns[1].rows[33];
+    row.erase(row.begin());
+    LoadedSong song(description);
+    PlayerStart(0);
+    const std::vector<Step> steps = RunTicks(song, 8);
+    EXPECT_EQ(steps[6].position, Pos(1, 32));
+    EXPECT_EQ(steps[7].position, Pos(1, 33));
+    const std::vector<Step> more = RunTicks(song, 1);
+    EXPECT_EQ(more[0].position, Pos(2, 2)) << "order + 1 once, the row of the last break";
+}
+
+TEST(Sequencer, PatternBreakOnTheLastOrderContinuesAtRestartOrderAtThatRow) {
+    ModuleDescription description = ThreePatternSong();
+    Put(description, 2, 3, {0, 0, 0, 0, 13, 0x05});
+    LoadedSong song(description);
+    PlayerStart(2);
+    const std::vector<Step> steps = RunTicks(song, 5);
+    EXPECT_EQ(steps[3].position, Pos(2, 3));
+    EXPECT_EQ(steps[4].position, Pos(1, 5));
+    EXPECT_EQ(steps[4].note, NoteOf(1, 5));
+}
+
+TEST(Sequencer, PatternBreakBeyondTheNextPatternStartsAtItsLastRow) {
+    ModuleDescription description = ThreePatternSong();
+    Put(description, 1, 0, {0, 0, 0, 0, 13, 0x50}); // row 50 of an 8-row pattern
+    LoadedSong song(description);
+    PlayerStart(1);
+    const std::vector<Step> steps = RunTicks(song, 3);
+    EXPECT_EQ(steps[1].position, Pos(2, 7));
+    EXPECT_EQ(steps[1].note, NoteOf(2, 7));
+    EXPECT_EQ(steps[2].position, Pos(1, 0)) << "and goes on from there to the next order";
+}
+
+TEST(Sequencer, SpeedSetsTheRowLengthFromTheRowOnWhichItChanges) {
+    ModuleDescription description = OnePatternSong(8, 1);
+    Put(description, 0, 1, {0, 0, 0, 0, 15, 3});
+    LoadedSong song(description);
+    PlayerStart(0);
+    std::vector<uint16_t> positions;
+    for (int i = 0; i < 14; ++i) {
+        PlayerTick(song.player());
+        positions.push_back(PlayerPosition());
+    }
+    // Row 0 is read by tick 1 and lasts 6 ticks; row 1 (speed 3) by tick 7 and lasts 3.
+    const std::vector<uint16_t> expected = {0, 0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3};
+    EXPECT_EQ(positions, expected);
+}
+
+TEST(Sequencer, RowWithoutAnEntryKeepsTheSamplePlaying) {
+    ModuleDescription description = OnePatternSong(8, 1);
+    Put(description, 0, 0, {0, 49, 1, 0, 0, 0});
+    LoadedSong song(description);
+    PlayerStart(0);
+    std::vector<int32_t> out(2 * 4000);
+    PlayerMix(4000, out.data()); // rows 0 to 4
+    EXPECT_EQ(song.channel(0).active, 1);
+    EXPECT_GT(song.channel(0).posInt, 700) << "moved on without a restart";
+    EXPECT_NE(out[7998], 0);
+}
+
+TEST(Sequencer, InstrumentWithoutANoteResetsVolumeAndEnvelopesButNotTheSample) {
+    ModuleDescription description                       = OnePatternSong(8, 1);
+    description.instruments[0].samples[0].defaultVolume = 50;
+    description.instruments[0].volumeEnvelope.last      = 1;
+    description.instruments[0].volumeEnvelope.points[0] = {100, 64};
+    description.instruments[0].volumeEnvelope.points[1] = {0, 0};
+    Put(description, 0, 0, {0, 49, 1, 0, 0, 0});
+    Put(description, 0, 1, {0, 0, 0, 0, 12, 20});
+    Put(description, 0, 2, {0, 0, 1, 0, 0, 0});
+    LoadedSong song(description);
+    PlayerStart(0);
+    for (int i = 0; i < 12; ++i)
+        PlayerTick(song.player());
+    Channel& c = song.channel(0);
+    EXPECT_EQ(c.volume, 20);
+    EXPECT_GT(c.volEnvTick, 0);
+    c.restartPos = -1;
+    c.posInt     = 777;
+    PlayerTick(song.player()); // row 2
+    EXPECT_EQ(c.volume, 50);
+    EXPECT_EQ(c.volEnvPoint, 0u);
+    EXPECT_EQ(c.volEnvTick, 1) << "restarted at 0 and advanced by this tick";
+    EXPECT_EQ(c.restartPos, -1);
+    EXPECT_EQ(c.posInt, 777);
+}
+
+TEST(Sequencer, InstrumentAboveTheCountIsIgnored) {
+    ModuleDescription description = OnePatternSong(8, 1);
+    description.instruments.push_back(SingleSampleInstrument(ConstantSample(50)));
+    description.instruments[1].samples[0].transpose = 256;
+    description.instrumentCount                     = 1; // instrument 2 exists but is not valid
+    Put(description, 0, 0, {0, 49, 1, 0, 0, 0});
+    Put(description, 0, 1, {0, 49, 2, 0, 0, 0});
+    LoadedSong song(description);
+    ASSERT_EQ(PlayerLoadError(), nullptr);
+    PlayerStart(0);
+    for (int i = 0; i < 7; ++i)
+        PlayerTick(song.player());
+    EXPECT_EQ(song.channel(0).instrument, 1);
+    EXPECT_EQ(song.channel(0).period, 0) << "instrument 1's sample, transpose 0";
+}
+
+TEST(Sequencer, KeyOffNoteReleasesAndKeyOffEffectStillLetsItsNotePlay) {
+    ModuleDescription description = OnePatternSong(8, 1);
+    Put(description, 0, 0, {0, 49, 1, 0, 0, 0});
+    Put(description, 0, 1, {0, 61, 0, 0, 20, 0});
+    Put(description, 0, 2, {0, 49, 1, 0, 0, 0});
+    Put(description, 0, 3, {0, kNoteKeyOff, 0, 0, 0, 0});
+    LoadedSong song(description);
+    PlayerStart(0);
+    Channel& c = song.channel(0);
+    PlayerTick(song.player());
+    EXPECT_EQ(c.keyOn, 1);
+    for (int i = 0; i < 6; ++i)
+        PlayerTick(song.player());
+    EXPECT_EQ(c.keyOn, 0);
+    EXPECT_EQ(c.period, -3072) << "note 61 started";
+    EXPECT_EQ(c.fadeVolume, 0) << "no volume envelope: silenced";
+    for (int i = 0; i < 6; ++i)
+        PlayerTick(song.player());
+    EXPECT_EQ(c.keyOn, 1);
+    EXPECT_EQ(c.fadeVolume, 32768);
+    for (int i = 0; i < 6; ++i)
+        PlayerTick(song.player());
+    EXPECT_EQ(c.keyOn, 0);
+    EXPECT_EQ(c.period, 0) << "a note 97 is never played";
+    EXPECT_EQ(c.lastNote, 49);
+}
+
+TEST(Sequencer, NewInstrumentSetsPanUnlessTheSongKeepsChannelPans) {
+    for (uint16_t flags : {uint16_t{0}, uint16_t{2}}) {
+        ModuleDescription description                    = OnePatternSong(8, 1);
+        description.flags                                = flags;
+        description.channelPan[0]                        = 10;
+        description.instruments[0].samples[0].defaultPan = 200;
+        Put(description, 0, 0, {0, 49, 1, 0, 0, 0});
+        LoadedSong song(description);
+        PlayerStart(0);
+        PlayerTick(song.player());
+        EXPECT_EQ(song.channel(0).pan, flags ? 10 : 200);
+    }
+}
+
+TEST(Sequencer, NoteWhoseSampleIsMissingIsIgnored) {
+    ModuleDescription description             = OnePatternSong(8, 1);
+    description.instruments[0].noteSample[60] = 5; // note 61 maps to a sample that does not exist
+    Put(description, 0, 0, {0, 49, 1, 0, 0, 0});
+    Put(description, 0, 1, {0, 61, 1, 0, 0, 0});
+    LoadedSong song(description);
+    ASSERT_EQ(PlayerLoadError(), nullptr);
+    PlayerStart(0);
+    for (int i = 0; i < 7; ++i)
+        PlayerTick(song.player());
+    EXPECT_EQ(song.channel(0).period, 0) << "the channel keeps playing what it played";
+    EXPECT_EQ(song.channel(0).active, 1);
+}
