@@ -71,6 +71,9 @@ SampleLevel* sampleTriangle(Point3 a, Point3 b, Point3 c, float t) {
 }
 
 void subdivideTriangle(SampleLevel* chain, Point3 a, Point3 b, Point3 c, float t, int32_t d) {
+    if (chain == nullptr) {
+        return; // a chain whose depth-0 level could not be had stays empty
+    }
     SampleLevel* level = chain;
     for (int32_t depth = 1; depth <= d; ++depth) {
         if (level->next == nullptr) {
