@@ -1,10 +1,20 @@
-// SceneClear: starts each frame with the dark violet background.
-// Placeholder: registered in the show script, draws nothing until the scene lands.
+// SceneClear: starts each frame with the dark violet background and a cleared depth buffer, and
+// leaves the depth test off for the entries after it.
 #include "scenes/SceneClear.h"
 
+#include <GL/gl.h>
+
 namespace {
+
 void initClear(void*) {}
-void renderClear(const ScriptEntry&, const ShowTime&) {}
+
+void renderClear(const ScriptEntry&, const ShowTime&) {
+    glClearColor(0.17f, 0.0f, 0.14f, 0.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+}
+
 } // namespace
 
 const SceneKind SceneClear = {initClear, renderClear};

@@ -1,0 +1,265 @@
+// The audio output stream: the audio thread refills, every 25 ms, the stretch of the looping
+// buffer the play cursor has left behind, mixing straight into the locked regions, and records
+// for every 32-byte block of the buffer the song position it holds, so that the frame thread can
+// follow the sound that is heard rather than the newest mix.
+#include "music/AudioOutput.h"
+
+#include "music/ModulePlayer.h"
+#include "music/Player.h"
+#include "platform/PlatformClock.h"
+#include "platform/PlatformSound.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t BlockCount  = AudioBufferBytes / AudioCursorGranularity; // position records
+constexpr uint16_t NoSongHeard = 0xFFFF; // a block written while the player was not playing
+
+struct AudioOutput {
+    PlatformThread* thread;            // the audio thread, or null
+    std::atomic<uint32_t> stopRequest; // nonzero: the thread must end
+    std::atomic<bool> soundActive;     // the buffer plays (else the silent path)
+    std::atomic<bool> threadEnded;     // the thread has returned
+    PlatformSoundLock lock;            // the current lock's regions
+    uint32_t playCursor;               // play position last read, bytes
+    uint32_t writePos;                 // where the next write begins, bytes, a multiple of 32
+    int64_t clockBase;                 // clock count at which the frame count below began
+    int64_t clockFrames;               // frames of real time accounted for since clockBase
+};
+
+AudioOutput output = {};
+ModulePlayer playerRecord;                       // the one player's state
+int32_t mixBuffer[AudioMixFrames * 2];           // left, right, 1/1 sample value
+std::atomic<uint16_t> blockPosition[BlockCount]; // song position each 32-byte block holds
+std::atomic<uint16_t> firstHeard{NoSongHeard};   // position of the song's first mixed stretch
+
+static_assert(sizeof(ModulePlayer) <= 65536, "the player's state fits its reserved area");
+
+// Frames real time has moved on since the clock was last read here (the remainder carried).
+uint32_t clockFramesDue() {
+    const int64_t elapsed = PlatformClockCount() - output.clockBase;
+    const int64_t total   = elapsed * AudioFrameRate / PlatformClockFrequency();
+    int64_t due           = total - output.clockFrames;
+    if (due < 0) {
+        due = 0;
+    }
+    if (due > static_cast<int64_t>(AudioMixFrames)) {
+        due = AudioMixFrames; // the rest follows in later cycles
+    }
+    output.clockFrames += due;
+    return static_cast<uint32_t>(due);
+}
+
+// Forgets the real time that passed (the sound device paced it).
+void resyncClock() {
+    const int64_t elapsed = PlatformClockCount() - output.clockBase;
+    output.clockFrames    = elapsed * AudioFrameRate / PlatformClockFrequency();
+}
+
+// Mixes frames into the mix buffer in chunks, recording after each chunk the song position its
+// stretch of the output buffer (from startByte) holds.
+void mixAndRecord(uint32_t frames, uint32_t startByte) {
+    uint32_t done = 0;
+    while (done < frames) {
+        const uint32_t chunk = frames - done < AudioMixChunkFrames ? frames - done : AudioMixChunkFrames;
+        const bool playing   = activePlayer != nullptr && LoadPlaying(*activePlayer) != 0;
+        PlayerMix(static_cast<int32_t>(chunk), mixBuffer + done * 2);
+        const uint16_t position = playing ? PlayerPosition() : NoSongHeard;
+        if (playing && firstHeard.load(std::memory_order_relaxed) == NoSongHeard) {
+            firstHeard.store(position, std::memory_order_release);
+        }
+        const uint32_t firstBlock = (startByte + done * AudioBytesPerFrame) / AudioCursorGranularity;
+        const uint32_t lastBlock =
+            (startByte + (done + chunk) * AudioBytesPerFrame - 1) / AudioCursorGranularity;
+        for (uint32_t block = firstBlock; block <= lastBlock; ++block) {
+            blockPosition[block % BlockCount].store(position, std::memory_order_release);
+        }
+        done += chunk;
+    }
+}
+
+// Reads the play cursor and locks the stretch behind it, bringing back a lost buffer a bounded
+// number of times with a pause between tries. Returns the bytes to mix, or -1 when the buffer
+// stays lost (or the stop request came) and this cycle goes silent.
+int64_t lockBehindCursor() {
+    for (uint32_t tries = 0;; ++tries) {
+        PlatformSoundResult result = PlatformSoundPlayCursor(&output.playCursor);
+        if (result == PlatformSoundOk) {
+            const uint32_t bytes = AudioCycleBytes(output.writePos, output.playCursor);
+            const uint32_t start = output.writePos;
+            output.writePos      = output.playCursor & ~(AudioCursorGranularity - 1);
+            if (bytes == 0) {
+                return 0;
+            }
+            result = PlatformSoundLockRange(start, bytes, false, &output.lock);
+            if (result == PlatformSoundOk) {
+                return bytes;
+            }
+            if (result != PlatformSoundLost) {
+                output.lock = {};
+                return bytes; // mixed, not written
+            }
+        }
+        if (tries + 1 >= AudioRestoreTries || output.stopRequest.load(std::memory_order_acquire) != 0) {
+            return -1;
+        }
+        PlatformSoundRestore();
+        PlatformSleep(AudioRestorePauseMilliseconds);
+    }
+}
+
+// One cycle after the sleep: mix what the device played (or what real time moved on) and write it.
+void audioCycle() {
+    output.lock = {};
+    if (output.soundActive.load(std::memory_order_relaxed)) {
+        const uint32_t start = output.writePos;
+        const int64_t bytes  = lockBehindCursor();
+        if (bytes >= 0) {
+            resyncClock();
+            const uint32_t frames = static_cast<uint32_t>(bytes) / AudioBytesPerFrame;
+            mixAndRecord(frames, start);
+            if (output.lock.region1 != nullptr) {
+                AudioWriteLock(mixBuffer, output.lock);
+                PlatformSoundUnlock(output.lock);
+            }
+            return;
+        }
+    }
+    // Silent: the frames real time has moved on, thrown away.
+    mixAndRecord(clockFramesDue(), output.writePos);
+}
+
+} // namespace
+
+void ClipToPcm16(const int32_t* src, int16_t* dst, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        int32_t v = src[i];
+        if (v > AudioClipBound) {
+            v = AudioClipBound;
+        }
+        if (v < -AudioClipBound) {
+            v = -AudioClipBound;
+        }
+        dst[i] = static_cast<int16_t>(v);
+    }
+}
+
+uint32_t AudioCycleBytes(uint32_t writePos, uint32_t playCursor) {
+    const uint32_t newPos = playCursor & ~(AudioCursorGranularity - 1);
+    return (newPos + AudioBufferBytes - writePos) % AudioBufferBytes;
+}
+
+void AudioWriteLock(const int32_t* mix, const PlatformSoundLock& lock) {
+    const uint32_t values1 = lock.region1Bytes / 2;
+    if (lock.region1 != nullptr) {
+        ClipToPcm16(mix, static_cast<int16_t*>(lock.region1), values1);
+    }
+    if (lock.region2 != nullptr) {
+        ClipToPcm16(mix + values1, static_cast<int16_t*>(lock.region2), lock.region2Bytes / 2);
+    }
+}
+
+int32_t AudioThread() {
+    while (output.stopRequest.load(std::memory_order_acquire) == 0) {
+        PlatformSleep(AudioCycleMilliseconds);
+        audioCycle();
+    }
+    output.threadEnded.store(true, std::memory_order_release);
+    return 0;
+}
+
+bool AudioStart(PlatformWindow* window, uint8_t* song, uint32_t songBytes) {
+    output.thread = nullptr;
+    output.stopRequest.store(0);
+    output.soundActive.store(false);
+    output.threadEnded.store(false);
+    output.lock       = {};
+    output.playCursor = 0;
+    output.writePos   = 0;
+    std::memset(static_cast<void*>(&playerRecord), 0, sizeof playerRecord);
+    std::memset(mixBuffer, 0, sizeof mixBuffer);
+    for (std::atomic<uint16_t>& block : blockPosition) {
+        block.store(NoSongHeard);
+    }
+    firstHeard.store(NoSongHeard);
+
+    PlayerLoad(song, songBytes, &playerRecord);
+
+    if (PlatformSoundOpen(window)) {
+        // A device that fails to set up goes silent too, so the song still moves.
+        bool ready              = PlatformSoundCreateBuffer(AudioBufferBytes);
+        PlatformSoundLock whole = {};
+        ready                   = ready && PlatformSoundLockRange(0, 0, true, &whole) == PlatformSoundOk;
+        if (ready) {
+            std::memset(whole.region1, 0, whole.region1Bytes);
+            if (whole.region2 != nullptr) {
+                std::memset(whole.region2, 0, whole.region2Bytes);
+            }
+            ready = PlatformSoundUnlock(whole) == PlatformSoundOk && PlatformSoundPlay() == PlatformSoundOk;
+        }
+        if (ready) {
+            output.soundActive.store(true);
+        } else {
+            PlatformSoundRelease();
+        }
+    }
+
+    output.clockBase   = PlatformClockCount();
+    output.clockFrames = 0;
+    output.thread      = PlatformStartThread(AudioThread, true);
+    if (output.thread == nullptr) {
+        output.threadEnded.store(true);
+        return false;
+    }
+    return true;
+}
+
+void AudioStop() {
+    output.stopRequest.store(1, std::memory_order_release);
+    bool ended = true;
+    if (output.thread != nullptr) {
+        ended = PlatformWaitThread(output.thread, AudioStopWaitMilliseconds);
+        if (ended) {
+            output.thread = nullptr;
+        }
+    }
+    // A thread still running may still touch the buffer: leave it then.
+    if (ended && output.soundActive.load()) {
+        output.soundActive.store(false);
+        PlatformSoundRelease();
+    }
+}
+
+uint16_t AudioHeardPosition() {
+    static std::atomic<uint16_t> lastHeard{NoSongHeard};
+    if (!output.soundActive.load(std::memory_order_acquire)) {
+        return PlayerPosition();
+    }
+    uint32_t cursor = 0;
+    uint16_t heard  = NoSongHeard;
+    if (PlatformSoundPlayCursor(&cursor) == PlatformSoundOk) {
+        const uint32_t latency = PlatformSoundLatencyBytes() % AudioBufferBytes;
+        const uint32_t leaving = (cursor + AudioBufferBytes - latency) % AudioBufferBytes;
+        heard = blockPosition[leaving / AudioCursorGranularity].load(std::memory_order_acquire);
+        if (heard == NoSongHeard) {
+            heard = firstHeard.load(std::memory_order_acquire); // the song's first sound is still to come
+        }
+    } else {
+        heard = lastHeard.load(std::memory_order_relaxed); // the device is away for a moment
+    }
+    if (heard == NoSongHeard) {
+        return PlayerPosition();
+    }
+    lastHeard.store(heard, std::memory_order_relaxed);
+    return heard;
+}
+
+bool AudioSoundActive() {
+    return output.soundActive.load(std::memory_order_acquire);
+}
+
+bool AudioThreadEnded() {
+    return output.threadEnded.load(std::memory_order_acquire);
+}

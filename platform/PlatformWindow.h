@@ -1,0 +1,61 @@
+// The platform's window, GL context and message services, as the show's start-up and frame loop
+// use them. A backend delivers its events to the registered window procedure as the messages
+// below; it holds no show logic of its own. No backend type appears here.
+#pragma once
+
+#include <cstdint>
+
+struct PlatformWindow; // one per process, owned by the backend
+
+// What a window procedure receives. Create arrives inside PlatformCreateWindow, Destroy inside
+// PlatformDestroyWindow, the others from PlatformDispatchMessage.
+enum PlatformMessage : int32_t {
+    PlatformCreate  = 1,   // the window exists; set up the GL context here
+    PlatformSize    = 5,   // the client area changed; wParam = width, lParam = height (pixels)
+    PlatformClose   = 16,  // the viewer asked to close the window
+    PlatformKeyDown = 256, // a key went down; wParam = key code (PlatformKeyEscape for Escape)
+    PlatformDestroy = 2,   // the window is going away
+};
+inline constexpr int64_t PlatformKeyEscape = 27;
+
+using PlatformWindowProc = int64_t (*)(PlatformWindow* window, PlatformMessage message, int64_t wParam,
+                                       int64_t lParam);
+
+// Hides the mouse cursor over the show's window for the program's life.
+void PlatformHideCursor();
+// Registers the window class that PlatformCreateWindow uses; false when it cannot be.
+bool PlatformRegisterClass(const char* className, PlatformWindowProc procedure);
+// Creates the window (width x height outer size in a window, the whole display when fullScreen),
+// delivering PlatformCreate before it returns; null when no window can be made.
+PlatformWindow* PlatformCreateWindow(const char* className, const char* title, int32_t width, int32_t height,
+                                     bool fullScreen);
+// Chooses the double-buffered RGBA pixel format nearest to colourBits and depthBits for the
+// window; false when none fits.
+bool PlatformSetupPixelFormat(PlatformWindow* window, int32_t colourBits, int32_t depthBits);
+// Creates the GL context for the chosen format (a compatibility context: GL 1.1 calls and
+// framebuffer objects), makes it current on this thread and binds the picture that keeps its image
+// from frame to frame; false when that fails.
+bool PlatformCreateContext(PlatformWindow* window);
+// Deletes the GL context.
+void PlatformDeleteContext(PlatformWindow* window);
+// Width and height of the window's picture, in pixels.
+void PlatformClientSize(PlatformWindow* window, int32_t* width, int32_t* height);
+// Makes the window visible.
+void PlatformShowWindow(PlatformWindow* window);
+// Switches the window to full screen with width x height x bits pixels shown; true when it did.
+bool PlatformSetDisplayMode(PlatformWindow* window, int32_t width, int32_t height, int32_t bits);
+// Undoes whatever PlatformSetDisplayMode changed in the system's display settings.
+void PlatformRestoreDisplayMode();
+// Shows a message box with one OK button and waits for it.
+void PlatformMessageBox(PlatformWindow* window, const char* text, const char* caption);
+// Destroys the window; PlatformDestroy reaches the procedure before this returns.
+void PlatformDestroyWindow(PlatformWindow* window);
+// True when a message waits, without taking it.
+bool PlatformMessageWaiting();
+// Takes the next message (waiting for one) and hands it to the procedure; false when it was the
+// quit message.
+bool PlatformDispatchMessage();
+// Puts the quit message on the queue.
+void PlatformPostQuit();
+// Shows the picture drawn so far (waiting for the display's refresh where the driver allows it).
+void PlatformSwapBuffers(PlatformWindow* window);

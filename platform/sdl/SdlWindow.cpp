@@ -1,0 +1,244 @@
+// The window services on SDL2: one OpenGL window (borderless full screen over the desktop's own
+// mode, or a 640x480 window), its compatibility context with the picture framebuffer, and SDL's
+// events turned into the window procedure's messages.
+#include "platform/PlatformWindow.h"
+
+#include "platform/gl/PictureFramebuffer.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+struct PlatformWindow {
+    SDL_Window* sdl;
+    SDL_GLContext context;
+    bool fullScreen;
+    int32_t colourBits; // of the format the window got, 0 when none
+    int32_t depthBits;
+    int32_t pictureWidth; // the picture's size when full screen, pixels
+    int32_t pictureHeight;
+};
+
+namespace {
+
+struct SdlShell {
+    bool video; // the SDL video subsystem is up
+    PlatformWindowProc procedure;
+    PlatformWindow window;
+    bool windowMade;
+    Uint32 quitEvent; // SDL event type of the quit message
+};
+
+SdlShell shell = {};
+
+bool ensureVideo() {
+    if (!shell.video) {
+        shell.video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (shell.video) {
+            shell.quitEvent = SDL_RegisterEvents(1);
+        }
+    }
+    return shell.video;
+}
+
+void requestFormat(int32_t colourBits, int32_t depthBits) {
+    const int channel = colourBits >= 24 ? 8 : 5;
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, colourBits >= 24 ? 8 : 6);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+}
+
+void* sdlLookUp(const char* name) {
+    return SDL_GL_GetProcAddress(name);
+}
+
+int64_t deliver(PlatformMessage message, int64_t wParam, int64_t lParam) {
+    if (shell.procedure == nullptr || !shell.windowMade) {
+        return 0;
+    }
+    return shell.procedure(&shell.window, message, wParam, lParam);
+}
+
+// The picture's size: fixed 640x480 full screen; the client area in a window.
+void clientSize(int32_t* width, int32_t* height) {
+    if (shell.window.fullScreen) {
+        *width  = shell.window.pictureWidth;
+        *height = shell.window.pictureHeight;
+        return;
+    }
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(shell.window.sdl, &w, &h);
+    *width  = w;
+    *height = h;
+}
+
+// Hands one SDL event to the procedure as its message; ignores the events it has none for.
+void translate(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        deliver(PlatformClose, 0, 0);
+        break;
+    case SDL_KEYDOWN:
+        deliver(PlatformKeyDown,
+                event.key.keysym.sym == SDLK_ESCAPE ? PlatformKeyEscape : event.key.keysym.sym, 0);
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            deliver(PlatformClose, 0, 0);
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            int32_t width = 0, height = 0;
+            clientSize(&width, &height);
+            if (!shell.window.fullScreen) {
+                pictureResize(width, height);
+            }
+            deliver(PlatformSize, width, height);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void PlatformHideCursor() {
+    if (ensureVideo()) {
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+}
+
+bool PlatformRegisterClass(const char*, PlatformWindowProc procedure) {
+    shell.procedure = procedure;
+    return procedure != nullptr && ensureVideo();
+}
+
+PlatformWindow* PlatformCreateWindow(const char*, const char* title, int32_t width, int32_t height,
+                                     bool fullScreen) {
+    if (!ensureVideo() || shell.windowMade) {
+        return nullptr;
+    }
+    // 24-bit colour with a 32-bit depth buffer, else the nearest depth the driver offers, else 16/16.
+    static const int32_t formats[][2] = {{24, 32}, {24, 24}, {24, 16}, {16, 16}};
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (fullScreen ? SDL_WINDOW_BORDERLESS : 0);
+    for (const auto& format : formats) {
+        requestFormat(format[0], format[1]);
+        shell.window.sdl = SDL_CreateWindow(title, 0, 0, width, height, flags);
+        if (shell.window.sdl != nullptr) {
+            shell.window.colourBits = format[0];
+            shell.window.depthBits  = format[1];
+            break;
+        }
+    }
+    if (shell.window.sdl == nullptr) {
+        return nullptr;
+    }
+    shell.window.fullScreen    = fullScreen;
+    shell.window.pictureWidth  = width;
+    shell.window.pictureHeight = height;
+    shell.windowMade           = true;
+    SDL_ShowCursor(SDL_DISABLE);
+    deliver(PlatformCreate, 0, 0);
+    return &shell.window;
+}
+
+bool PlatformSetupPixelFormat(PlatformWindow* window, int32_t colourBits, int32_t depthBits) {
+    if (window->colourBits == 0) {
+        return false;
+    }
+    // A 24-bit request fits only a 24-bit format; a 16-bit one takes whatever the window got.
+    if (colourBits > window->colourBits) {
+        return false;
+    }
+    requestFormat(window->colourBits, depthBits < window->depthBits ? depthBits : window->depthBits);
+    return true;
+}
+
+bool PlatformCreateContext(PlatformWindow* window) {
+    requestFormat(window->colourBits, window->depthBits);
+    window->context = SDL_GL_CreateContext(window->sdl);
+    if (window->context == nullptr || SDL_GL_MakeCurrent(window->sdl, window->context) != 0) {
+        return false;
+    }
+    SDL_GL_SetSwapInterval(1); // wait for the display's refresh where the driver allows it
+    int32_t width = 0, height = 0;
+    clientSize(&width, &height);
+    return pictureCreate(sdlLookUp, width, height, window->depthBits < 32 ? window->depthBits : 32);
+}
+
+void PlatformDeleteContext(PlatformWindow* window) {
+    if (window->context != nullptr) {
+        SDL_GL_DeleteContext(window->context);
+        window->context = nullptr;
+        pictureForget();
+    }
+}
+
+void PlatformClientSize(PlatformWindow*, int32_t* width, int32_t* height) {
+    clientSize(width, height);
+}
+
+void PlatformShowWindow(PlatformWindow* window) {
+    SDL_ShowWindow(window->sdl);
+}
+
+bool PlatformSetDisplayMode(PlatformWindow* window, int32_t width, int32_t height, int32_t) {
+    // No mode switch: the desktop keeps its mode and the width x height picture is scaled to fit,
+    // so nothing is left changed however the process ends.
+    if (width != window->pictureWidth || height != window->pictureHeight) {
+        return false;
+    }
+    return SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+}
+
+void PlatformRestoreDisplayMode() {}
+
+void PlatformMessageBox(PlatformWindow* window, const char* text, const char* caption) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, window != nullptr ? window->sdl : nullptr);
+}
+
+void PlatformDestroyWindow(PlatformWindow* window) {
+    if (window == nullptr || !shell.windowMade) {
+        return;
+    }
+    deliver(PlatformDestroy, 0, 0);
+    shell.windowMade = false;
+    SDL_DestroyWindow(window->sdl);
+    window->sdl = nullptr;
+}
+
+bool PlatformMessageWaiting() {
+    SDL_PumpEvents();
+    SDL_Event event;
+    return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+bool PlatformDispatchMessage() {
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 0) {
+        return true;
+    }
+    if (event.type == shell.quitEvent) {
+        return false;
+    }
+    translate(event);
+    return true;
+}
+
+void PlatformPostQuit() {
+    SDL_Event event = {};
+    event.type      = shell.quitEvent;
+    SDL_PushEvent(&event);
+}
+
+void PlatformSwapBuffers(PlatformWindow* window) {
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window->sdl, &width, &height);
+    picturePresent(width, height);
+    SDL_GL_SwapWindow(window->sdl);
+}

@@ -1,0 +1,72 @@
+// The init pass, the frame dispatch over the show script, and the show clock. Nothing here
+// allocates; the dispatch walks all 47 entries every frame.
+#include "runtime/ShowDispatch.h"
+
+#include "data/ShowScript.h"
+#include "music/AudioOutput.h"
+#include "platform/PlatformClock.h"
+#include "platform/PlatformWindow.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+namespace {
+
+struct ShowState {
+    PlatformWindow* window; // the window ShowInit received
+    int64_t clockStart;     // clock count at the end of the init pass
+};
+
+ShowState show = {};
+
+} // namespace
+
+void ShowInit(PlatformWindow* window) {
+    show.window = window;
+    for (const ScriptEntry* entry = ShowScript; entry->kind != nullptr; ++entry) {
+        entry->kind->init(entry->params);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(90.0, 1.0, 0.01, 10.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    show.clockStart = PlatformClockCount();
+}
+
+double ShowSeconds() {
+    const int64_t now = PlatformClockCount();
+    return static_cast<double>(now - show.clockStart) / static_cast<double>(PlatformClockFrequency());
+}
+
+void SetViewport(int32_t width, int32_t height) {
+    glViewport(0, 0, width, height);
+}
+
+bool ScriptEntryActive(const ScriptEntry& entry, int32_t order, int32_t row) {
+    const bool started = order > entry.startOrder || (order == entry.startOrder && row >= entry.startRow);
+    const bool ended   = order > entry.endOrder || (order == entry.endOrder && row > entry.endRow);
+    return started && !ended;
+}
+
+int32_t ShowDispatch(const ScriptEntry* script, const ShowTime& time) {
+    int32_t rendered = 0;
+    for (const ScriptEntry* entry = script; entry->kind != nullptr; ++entry) {
+        if (ScriptEntryActive(*entry, time.order, time.row)) {
+            entry->kind->render(*entry, time);
+            ++rendered;
+        }
+    }
+    return rendered;
+}
+
+void ShowFrame() {
+    // The position of the sound being heard, not of the newest mix (that one is a buffer ahead).
+    const uint16_t position = AudioHeardPosition();
+    const ShowTime time     = {position >> 8, position & 255, ShowSeconds()};
+    if (ShowDispatch(ShowScript, time) == 0) {
+        PlatformDestroyWindow(show.window);
+    }
+}
