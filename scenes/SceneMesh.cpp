@@ -1,10 +1,86 @@
-// SceneMesh: a translucent flat-coloured mesh drifting with the show clock.
-// Placeholder: registered in the show script, draws nothing until the scene lands.
+// SceneMesh: draws a MeshParams record's mesh flat-coloured with its own projection and transform,
+// then advances every drifting value by its rate times the seconds since the record's last frame,
+// so that what a frame draws is a function of the show time of the frame before.
 #include "scenes/SceneMesh.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+#include <GL/gl.h>
+#include <GL/glu.h>
+
 namespace {
+
+constexpr double SceneAspect = 1.3333333730697632; // 4/3 in single precision
+
 void initMesh(void*) {}
-void renderMesh(const ScriptEntry&, const ShowTime&) {}
+
+void drawMesh(const MeshParams& p) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(p.fieldOfView, SceneAspect, p.nearDistance, p.farDistance);
+    glDisable(GL_TEXTURE_2D);
+    if (p.noCulling)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+    if (p.depthTest)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    if (p.blend)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glScalef(p.scaleX, p.scaleY, p.scaleZ);
+    glRotatef(p.rotationX, 1.0f, 0.0f, 0.0f);
+    glRotatef(p.rotationY, 0.0f, 1.0f, 0.0f);
+    glRotatef(p.rotationZ, 0.0f, 0.0f, 1.0f);
+    glTranslatef(p.positionX, p.positionY, p.positionZ);
+    glColor4f(p.color.red, p.color.green, p.color.blue, p.color.alpha);
+
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, p.vertices);
+    const GLsizei indexCount = 3 * static_cast<GLsizei>(p.triangleCount);
+    if (p.indexKind == MeshIndexBytes) {
+        const uint8_t* indices = static_cast<const uint8_t*>(p.indices);
+        glBegin(GL_TRIANGLES);
+        for (GLsizei i = 0; i < indexCount; ++i)
+            glArrayElement(indices[i]);
+        glEnd();
+    } else {
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, p.indices);
+    }
+}
+
+// Adds rate * elapsed to every drifting value; the position rates are stored x, z, y.
+void advanceMesh(MeshParams& p, double seconds) {
+    const float e = static_cast<float>(seconds - p.lastSeconds);
+    p.fieldOfView += e * p.fieldOfViewRate;
+    p.farDistance += e * p.farRate;
+    p.nearDistance += e * p.nearRate;
+    p.positionX += e * p.positionRateX;
+    p.positionZ += e * p.positionRateZ;
+    p.positionY += e * p.positionRateY;
+    p.rotationX += e * p.rotationRateX;
+    p.rotationY += e * p.rotationRateY;
+    p.rotationZ += e * p.rotationRateZ;
+    p.scaleX += e * p.scaleRateX;
+    p.scaleY += e * p.scaleRateY;
+    p.scaleZ += e * p.scaleRateZ;
+    p.lastSeconds = seconds;
+}
+
+void renderMesh(const ScriptEntry& entry, const ShowTime& time) {
+    MeshParams& p = *static_cast<MeshParams*>(entry.params);
+    drawMesh(p);
+    advanceMesh(p, time.seconds);
+}
+
 } // namespace
 
 const SceneKind SceneMesh = {initMesh, renderMesh};
