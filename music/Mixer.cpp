@@ -8,9 +8,13 @@
 #include "music/Player.h"
 #include "music/Sequencer.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
+
+// The frame loop reads a value and the next one in one load, low address in the low half.
+static_assert(std::endian::native == std::endian::little);
 
 int32_t load8(const uint8_t* data, int32_t i) {
     return static_cast<int8_t>(data[i]);
@@ -28,17 +32,23 @@ int32_t load16(const uint8_t* data, int32_t i) {
 template <bool Wide>
 int64_t mixRun(const uint8_t* data, int64_t pos, int64_t step, int32_t k, int32_t left, int32_t right,
                int32_t* out) {
+#pragma GCC unroll 4
     for (int32_t j = 0; j < k; ++j) {
-        const int32_t i = static_cast<int32_t>(pos >> 32);
-        const int32_t u = static_cast<int32_t>((pos >> 16) & 0xFFFF);
+        const intptr_t i = static_cast<intptr_t>(pos >> 32);
+        const int32_t u  = static_cast<int32_t>((pos >> 16) & 0xFFFF);
         int32_t s;
         if constexpr (Wide) {
-            const int32_t a = load16(data, i);
-            const int32_t b = load16(data, i + 1);
+            // Values i and i + 1 in one load, little-endian: i in the low half.
+            uint32_t pair;
+            std::memcpy(&pair, data + 2 * i, 4);
+            const int32_t a = static_cast<int16_t>(pair & 0xFFFF);
+            const int32_t b = static_cast<int16_t>(pair >> 16);
             s               = a + static_cast<int32_t>((static_cast<int64_t>(b - a) * u) >> 16);
         } else {
-            const int32_t a = load8(data, i);
-            const int32_t b = load8(data, i + 1);
+            uint16_t pair;
+            std::memcpy(&pair, data + i, 2);
+            const int32_t a = static_cast<int8_t>(pair & 0xFF);
+            const int32_t b = static_cast<int8_t>(pair >> 8);
             s               = a + (((b - a) * u) >> 16);
         }
         out[2 * j] += (s * left) >> 16;

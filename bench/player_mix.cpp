@@ -1,0 +1,85 @@
+// PlayerMix of an 8-channel song with every channel playing (8-bit and 16-bit samples, forward and
+// ping-pong loops, different pitches and pans), in chunks of 1102 frames as the audio thread asks.
+// Reports stereo frames per second and the multiple of real time (44,100 frames per second).
+#include "music/ModulePlayer.h"
+#include "music/Player.h"
+#include "tools/songlib/ModuleWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Eight instruments: 8-bit and 16-bit, forward and ping-pong loops, of a few thousand values each.
+ModuleDescription EightChannelSong() {
+    ModuleDescription song;
+    song.channelCount = 8;
+    song.initialSpeed = 6;
+    song.initialTempo = 125;
+    song.orders       = {0};
+    for (int n = 0; n < 8; ++n) {
+        WriterSample sample;
+        const bool wide     = n % 2 == 1;
+        const bool pingPong = n % 4 >= 2;
+        sample.flags =
+            static_cast<uint8_t>((wide ? kSample16Bit : 0) | kSampleLoop | (pingPong ? kSamplePingPong : 0));
+        sample.end       = 2000 + 700 * static_cast<uint32_t>(n);
+        sample.loopStart = 300;
+        for (uint32_t i = 0; i <= sample.end; ++i) {
+            const double v = std::sin(i * (0.05 + 0.01 * n)) * (wide ? 30000 : 120);
+            sample.values.push_back(static_cast<int16_t>(v));
+        }
+        WriterInstrument instrument;
+        instrument.samples.push_back(sample);
+        song.instruments.push_back(instrument);
+    }
+    WriterPattern pattern;
+    pattern.rowCount = 64;
+    pattern.rows.resize(64);
+    for (uint8_t c = 0; c < 8; ++c)
+        pattern.rows[0].push_back({c, static_cast<uint8_t>(37 + 3 * c), static_cast<uint8_t>(c + 1), 0, 8,
+                                   static_cast<uint8_t>(c * 36)});
+    // A slow vibrato and volume slides keep the ticks doing work on every row.
+    for (uint32_t r = 1; r < 64; ++r)
+        for (uint8_t c = 0; c < 8; ++c)
+            pattern.rows[r].push_back({c, 0, 0, static_cast<uint8_t>(r % 8 == 0 ? 0x50 : 0), 4, 0x24});
+    song.patterns.push_back(pattern);
+    return song;
+}
+
+void PlayerMixEightChannels(benchmark::State& state) {
+    std::vector<uint8_t> image = WriteModule(EightChannelSong());
+    auto record                = std::make_unique<ModulePlayer>();
+    PlayerLoad(image.data(), static_cast<uint32_t>(image.size()), record.get());
+    if (PlayerLoadError() != nullptr) {
+        state.SkipWithError(PlayerLoadError());
+        return;
+    }
+    PlayerStart(0);
+    constexpr int32_t kChunk = 1102;
+    std::vector<int32_t> out(2 * kChunk);
+    PlayerMix(kChunk, out.data()); // the notes start
+    int active = 0;
+    for (const Channel& c : record->channels)
+        active += c.active;
+    if (active != 8) {
+        state.SkipWithError("not every channel plays");
+        return;
+    }
+    for (auto _ : state) {
+        PlayerMix(kChunk, out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    const double frames                 = static_cast<double>(state.iterations()) * kChunk;
+    state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["times_real_time"]   = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
+    PlayerStop();
+}
+
+} // namespace
+
+BENCHMARK(PlayerMixEightChannels)->Unit(benchmark::kMicrosecond);
