@@ -9,8 +9,8 @@ char TextT3[] = "relax"; // 5 characters
 char TextT4[] = "drift"; // 5 characters
 char TextT5[] = "bend"; // 4 characters
 char TextT6[] = "ripples"; // 7 characters
-char TextT7[] = "glide"; // 5 characters
+char TextT7[] = "float"; // 5 characters
 char TextT8[] = "               this one is it                "; // 45 characters
-char TextT9[] = "                          one program  :  one song!  all pictures  are rendered  live  "; // 87 characters
-char TextT10[] = "                         qelv   :   thanks  for  your  time   :     bye"; // 71 characters
+char TextT9[] = "                          one process  :  one tune!  all pictures  are rendered  live  "; // 87 characters
+char TextT10[] = "                         done   :   thanks  for  your  time   :     bye"; // 71 characters
 // clang-format on

@@ -1,0 +1,325 @@
+// Tests of the word scene on a real GL context: the window refill, the glyph table each init builds,
+// the scroll step rule, the first frame of a scrolling line, windows shared between records, and
+// frames of every record written as PNGs beside the build for a look.
+#include "scenes/SceneWords.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/ShowRecords.h"
+#include "data/ShowTexts.h"
+#include "platform/headless/HeadlessContext.h"
+
+namespace {
+
+void renderRecord(WordParams& p, double seconds) {
+    const ScriptEntry entry = {&SceneWords, 0, 0, 0, 0, &p};
+    SceneWords.render(entry, ShowTime{0, 0, seconds});
+}
+
+// The frame as SceneClear leaves it: dark violet, depth 1.
+void clearFrame() {
+    glClearColor(0.17f, 0.0f, 0.14f, 0.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+std::vector<uint8_t> readFrame() {
+    std::vector<uint8_t> rgba(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
+    headlessReadPixels(rgba.data());
+    return rgba;
+}
+
+// Pixels whose colour is within tolerance of (r, g, b), and the box round them.
+struct Coverage {
+    int count = 0;
+    int left = HeadlessWidth, right = -1, top = HeadlessHeight, bottom = -1;
+};
+
+Coverage pixelsNear(const std::vector<uint8_t>& rgba, int r, int g, int b, int tolerance) {
+    Coverage c;
+    for (int y = 0; y < HeadlessHeight; ++y)
+        for (int x = 0; x < HeadlessWidth; ++x) {
+            const uint8_t* p = &rgba[static_cast<size_t>(y * HeadlessWidth + x) * 4];
+            if (std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
+                std::abs(p[2] - b) <= tolerance) {
+                ++c.count;
+                c.left = std::min(c.left, x), c.right = std::max(c.right, x);
+                c.top = std::min(c.top, y), c.bottom = std::max(c.bottom, y);
+            }
+        }
+    return c;
+}
+
+// Pixels that differ from the cleared background.
+int drawnPixels(const std::vector<uint8_t>& rgba) {
+    const Coverage background = pixelsNear(rgba, 43, 0, 36, 1);
+    return HeadlessWidth * HeadlessHeight - background.count;
+}
+
+std::string pngPath(const char* name) {
+    return std::string(QELV_BINARY_DIR) + "/words-" + name + ".png";
+}
+
+// A record copied from the show's, initialised, with a window of its own when it scrolls.
+struct OwnRecord {
+    WordParams p;
+    char window[64] = {};
+    explicit OwnRecord(const WordParams& from, const char* text = nullptr) : p(from) {
+        if (text != nullptr)
+            p.text = text;
+        if (p.window != p.text && from.scrollSpeed != 0)
+            p.window = window;
+        SceneWords.init(&p);
+    }
+};
+
+class WordsScene : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(headlessOpen()) << "no headless GL context"; }
+};
+
+TEST(WordsWindow, RefillWindowWrapsTheTapeThroughItsNul) {
+    char text[]  = "ab";
+    WordParams p = {};
+    p.text       = text;
+    p.tapeLength = 3;
+    char window[5];
+    refillWindow(1, 5, window, p);
+    EXPECT_EQ(std::string(window, 5), std::string("b\0ab\0", 5));
+    refillWindow(3 * 1000 + 2, 4, window, p); // far along the tape: starts on the NUL
+    EXPECT_EQ(std::string(window, 4), std::string("\0ab\0", 4));
+}
+
+TEST_F(WordsScene, EveryInitSetsTheTapeLengthAndBuildsAFreshGlyphTable) {
+    OwnRecord word(Words3);
+    EXPECT_EQ(word.p.tapeLength, static_cast<int32_t>(std::strlen(TextT2)) + 1);
+    const std::string drawable = "!.:abcdefghijklmnopqrstuvwxyz";
+    uint32_t first[256];
+    std::memcpy(first, GlyphTable, sizeof first);
+    for (int code = 0; code < 256; ++code) {
+        const bool has = code != 0 && drawable.find(static_cast<char>(code)) != std::string::npos;
+        EXPECT_EQ(GlyphTable[code] != 0, has) << "code " << code;
+        if (has) {
+            EXPECT_EQ(glIsList(GlyphTable[code]), GL_TRUE) << "code " << code;
+        }
+    }
+    SceneWords.init(nullptr); // a missing record still builds the table
+    for (int code = 0; code < 256; ++code) {
+        if (first[code] == 0) {
+            EXPECT_EQ(GlyphTable[code], 0u);
+            continue;
+        }
+        EXPECT_NE(GlyphTable[code], first[code]) << "code " << code << " kept its old list";
+        EXPECT_EQ(glIsList(first[code]), GL_TRUE) << "the earlier list of code " << code << " was freed";
+    }
+}
+
+TEST_F(WordsScene, ScrollStepsComeEveryFewFramesAtASteadyFrameRate) {
+    struct Case {
+        double framesPerSecond;
+        float speed;   // cells per second
+        float spacing; // units between cells
+        int every;     // frames from one step to the next
+    };
+    // clang-format off
+    const Case cases[] = {
+        {60, 13,   3.5f, 4},  // the echo at 60 frames a second: 15 steps a second, not 13
+        {30, 13,   3.5f, 2},
+        {10, 13,   3.5f, 1},  // slower than a cell a frame: still only one step a frame
+        {60, 4.1f, 3.2f, 14}, // the first long line
+        {60, 3.7f, 3.2f, 16}, // the closing line
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        OwnRecord line(Words11);
+        line.p.scrollSpeed = c.speed;
+        line.p.spacing     = c.spacing;
+        renderRecord(line.p, 5.0); // the first frame steps at once
+        ASSERT_EQ(line.p.position, 1);
+        std::vector<int> stepFrames;
+        for (int frame = 1; frame <= 6 * c.every; ++frame) {
+            const int before = line.p.position;
+            renderRecord(line.p, 5.0 + frame / c.framesPerSecond);
+            if (line.p.position != before)
+                stepFrames.push_back(frame);
+            EXPECT_LE(line.p.position - before, 1);
+        }
+        ASSERT_EQ(stepFrames.size(), 6u) << c.framesPerSecond << " fps, speed " << c.speed;
+        for (size_t i = 0; i < stepFrames.size(); ++i)
+            EXPECT_EQ(stepFrames[i], static_cast<int>(i + 1) * c.every)
+                << c.framesPerSecond << " fps, speed " << c.speed;
+    }
+}
+
+TEST_F(WordsScene, StillWordsNeverStepWhateverTheElapsedTime) {
+    OwnRecord word(Words7); // waving, but speed 0
+    for (double seconds : {0.0, 0.016, 3.0, 1000.0, 100000.0})
+        renderRecord(word.p, seconds);
+    EXPECT_EQ(word.p.position, 0);
+    EXPECT_EQ(word.p.offset, 0.0f);
+    EXPECT_STREQ(word.p.window, TextT4);
+    EXPECT_EQ(word.p.lastSeconds, 100000.0);
+}
+
+TEST_F(WordsScene, NoCellsDrawNothingButTheRecordStillAdvances) {
+    OwnRecord empty(Words7);
+    empty.p.glyphCount = 0;
+    clearFrame();
+    renderRecord(empty.p, 2.0);
+    EXPECT_EQ(drawnPixels(readFrame()), 0);
+    EXPECT_FLOAT_EQ(empty.p.phase, 15.0f); // 2 s at 7.5 radians a second
+    EXPECT_EQ(empty.p.lastSeconds, 2.0);
+
+    OwnRecord word(Words7); // the same record with its cells draws
+    clearFrame();
+    renderRecord(word.p, 2.0);
+    EXPECT_GT(drawnPixels(readFrame()), 500);
+}
+
+TEST_F(WordsScene, ScrollingLineStepsOnItsFirstFrameAndThenShowsTheTapeFromPositionOne) {
+    static const char tape[] = "abcdefghijklmnopq";
+    OwnRecord line(Words11, tape);
+    clearFrame();
+    renderRecord(line.p, 7.0);
+    EXPECT_EQ(drawnPixels(readFrame()), 0) << "the first frame draws the all-zero window";
+    EXPECT_EQ(line.p.position, 1);
+    EXPECT_EQ(line.p.offset, 0.0f);
+    EXPECT_EQ(std::string(line.p.window, 12), "bcdefghijklm");
+    clearFrame();
+    renderRecord(line.p, 7.0 + 1.0 / 60);
+    EXPECT_GT(drawnPixels(readFrame()), 1000);
+}
+
+TEST_F(WordsScene, RecordsSharingAWindowSeeEachOthersRefill) {
+    static const char tape[] = "abcdefghijklmnopq";
+    char shared[12]          = {};
+    OwnRecord bright(Words11, tape), faint(Words12, tape);
+    bright.p.window = shared;
+    faint.p.window  = shared;
+    // Both step on this frame: the bright copy draws the old (empty) window, then refills it; the
+    // faint copy, drawn after, already draws the new characters.
+    clearFrame();
+    renderRecord(bright.p, 7.0);
+    EXPECT_EQ(drawnPixels(readFrame()), 0);
+    renderRecord(faint.p, 7.0);
+    EXPECT_GT(drawnPixels(readFrame()), 1000);
+    EXPECT_EQ(bright.p.position, 1);
+    EXPECT_EQ(faint.p.position, 1);
+    EXPECT_EQ(std::string(shared, 12), "bcdefghijklm");
+}
+
+TEST_F(WordsScene, StillWordsShowWholeWithTheirShadowsBeside) {
+    struct Pair {
+        WordParams *word, *shadow;
+    };
+    const Pair pairs[] = {{&Words1, &Words2}, {&Words3, &Words4}, {&Words5, &Words6}};
+    for (const Pair& pair : pairs) {
+        OwnRecord word(*pair.word), shadow(*pair.shadow);
+        clearFrame();
+        renderRecord(word.p, 1.0);
+        renderRecord(shadow.p, 1.0);
+        const std::vector<uint8_t> rgba = readFrame();
+        // Colour A over the background at alpha 0.7, and black at 0.7 (the shadow).
+        const Coverage letters = pixelsNear(rgba, 152, 95, 115, 3);
+        const Coverage shade   = pixelsNear(rgba, 13, 0, 11, 3);
+        EXPECT_GT(letters.count, 800 * word.p.glyphCount / 2) << word.p.text;
+        EXPECT_GT(shade.count, 40 * word.p.glyphCount) << word.p.text;
+        EXPECT_LT(shade.count, letters.count / 2)
+            << word.p.text << ": the shadow shows only beside the letters";
+        EXPECT_GT(letters.left, 0);
+        EXPECT_LT(letters.right, HeadlessWidth - 1);
+        EXPECT_GT(letters.top, 0);
+        EXPECT_LT(letters.bottom, HeadlessHeight - 1);
+    }
+    // The show's two still frames, for a look.
+    clearFrame();
+    OwnRecord w1(Words1), w2(Words2);
+    renderRecord(w1.p, 1.0), renderRecord(w2.p, 1.0);
+    EXPECT_TRUE(headlessWritePng(pngPath("still-2-02").c_str()));
+    clearFrame();
+    OwnRecord w3(Words3), w4(Words4), w5(Words5), w6(Words6);
+    for (WordParams* p : {&w3.p, &w4.p, &w5.p, &w6.p})
+        renderRecord(*p, 1.0);
+    EXPECT_TRUE(headlessWritePng(pngPath("still-2-20").c_str()));
+}
+
+TEST_F(WordsScene, WavingWordsStayWholeOnScreenAsTheyWave) {
+    const WordParams* records[] = {&Words7, &Words8, &Words9, &Words10};
+    for (const WordParams* from : records) {
+        OwnRecord word(*from);
+        for (int frame = 0; frame < 40; ++frame) {
+            clearFrame();
+            renderRecord(word.p, 20.0 + frame * 0.05);
+            const Coverage c = pixelsNear(readFrame(), 43, 0, 36, 1);
+            ASSERT_LT(c.count, HeadlessWidth * HeadlessHeight) << from->text << " drew nothing";
+        }
+        // Everything drawn lies inside the frame's border.
+        clearFrame();
+        renderRecord(word.p, 23.0);
+        const std::vector<uint8_t> rgba = readFrame();
+        int edge                        = 0;
+        for (int x = 0; x < HeadlessWidth; ++x)
+            for (int y : {0, HeadlessHeight - 1})
+                edge += rgba[static_cast<size_t>(y * HeadlessWidth + x) * 4] != 43;
+        for (int y = 0; y < HeadlessHeight; ++y)
+            for (int x : {0, HeadlessWidth - 1})
+                edge += rgba[static_cast<size_t>(y * HeadlessWidth + x) * 4] != 43;
+        EXPECT_EQ(edge, 0) << from->text << " reaches the frame's edge";
+    }
+    clearFrame();
+    OwnRecord w7(Words7), w8(Words8), w9(Words9), w10(Words10);
+    for (WordParams* p : {&w7.p, &w8.p, &w9.p, &w10.p})
+        renderRecord(*p, 23.0);
+    EXPECT_TRUE(headlessWritePng(pngPath("waving-4-40").c_str()));
+}
+
+TEST_F(WordsScene, EchoAndLongLinesScrollTheirTexts) {
+    // The echo: five copies on one window, run at 60 frames a second until its phrase is in view.
+    char echo[12]      = {};
+    OwnRecord copies[] = {OwnRecord(Words11), OwnRecord(Words12), OwnRecord(Words13), OwnRecord(Words14),
+                          OwnRecord(Words15)};
+    for (OwnRecord& c : copies)
+        c.p.window = echo;
+    for (int frame = 0; frame <= 70; ++frame) {
+        clearFrame();
+        for (OwnRecord& c : copies)
+            renderRecord(c.p, 30.0 + frame / 60.0);
+    }
+    for (const OwnRecord& c : copies)
+        EXPECT_EQ(c.p.position, copies[0].p.position);
+    EXPECT_GT(drawnPixels(readFrame()), 3000);
+    EXPECT_TRUE(headlessWritePng(pngPath("echo-4-50").c_str()));
+
+    // The long lines share a window; the second starts with what the first left.
+    char longWindow[56] = {};
+    OwnRecord first(Words16), second(Words17);
+    first.p.window  = longWindow;
+    second.p.window = longWindow;
+    for (int frame = 0; frame <= 8 * 30; ++frame) {
+        clearFrame();
+        renderRecord(first.p, 60.0 + frame / 30.0);
+    }
+    EXPECT_GT(drawnPixels(readFrame()), 3000);
+    EXPECT_TRUE(headlessWritePng(pngPath("long-13-30").c_str()));
+    const std::string left(longWindow, 56);
+    clearFrame();
+    renderRecord(second.p, 100.0); // its first frame draws the first line's window, then steps
+    EXPECT_GT(drawnPixels(readFrame()), 3000);
+    EXPECT_EQ(second.p.position, 1);
+    EXPECT_NE(std::string(longWindow, 56), left);
+    for (int frame = 1; frame <= 12 * 30; ++frame) {
+        clearFrame();
+        renderRecord(second.p, 100.0 + frame / 30.0);
+    }
+    EXPECT_TRUE(headlessWritePng(pngPath("long-15-30").c_str()));
+}
+
+} // namespace
