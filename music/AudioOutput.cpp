@@ -1,7 +1,8 @@
 // The audio output stream: the audio thread refills, every 25 ms, the stretch of the looping
-// buffer the play cursor has left behind, mixing straight into the locked regions, and records
-// for every 32-byte block of the buffer the song position it holds, so that the frame thread can
-// follow the sound that is heard rather than the newest mix.
+// buffer the play cursor has left behind, mixing straight into the locked regions. What it writes
+// is played one turn of the buffer later, so it also records, for every 32 bytes it writes, the
+// song position they hold, counted along the buffer's whole history (turns * 65536 + offset); the
+// frame thread looks up the bytes now leaving the device and follows the sound that is heard.
 #include "music/AudioOutput.h"
 
 #include "music/ModulePlayer.h"
@@ -14,7 +15,9 @@
 
 namespace {
 
-constexpr uint32_t BlockCount  = AudioBufferBytes / AudioCursorGranularity; // position records
+// Position records: two turns of the buffer, 32 bytes each. The bytes heard are a turn (and the
+// device's latency) behind the newest written, so their record is never overwritten yet.
+constexpr uint32_t BlockCount  = 2 * AudioBufferBytes / AudioCursorGranularity;
 constexpr uint16_t NoSongHeard = 0xFFFF; // a block written while the player was not playing
 
 struct AudioOutput {
@@ -25,6 +28,7 @@ struct AudioOutput {
     PlatformSoundLock lock;            // the current lock's regions
     uint32_t playCursor;               // play position last read, bytes
     uint32_t writePos;                 // where the next write begins, bytes, a multiple of 32
+    int64_t ringIndex;                 // writePos counted from the first byte ever played
     int64_t clockBase;                 // clock count at which the frame count below began
     int64_t clockFrames;               // frames of real time accounted for since clockBase
 };
@@ -32,7 +36,8 @@ struct AudioOutput {
 AudioOutput output = {};
 ModulePlayer playerRecord;                       // the one player's state
 int32_t mixBuffer[AudioMixFrames * 2];           // left, right, 1/1 sample value
-std::atomic<uint16_t> blockPosition[BlockCount]; // song position each 32-byte block holds
+std::atomic<uint16_t> blockPosition[BlockCount]; // song position of each 32 bytes, by ring index
+std::atomic<int64_t> publishedIndex{0};          // ringIndex once its bytes' positions are recorded
 std::atomic<uint16_t> firstHeard{NoSongHeard};   // position of the song's first mixed stretch
 
 static_assert(sizeof(ModulePlayer) <= 65536, "the player's state fits its reserved area");
@@ -59,8 +64,8 @@ void resyncClock() {
 }
 
 // Mixes frames into the mix buffer in chunks, recording after each chunk the song position its
-// stretch of the output buffer (from startByte) holds.
-void mixAndRecord(uint32_t frames, uint32_t startByte) {
+// stretch of the output (from ring index startIndex; none when negative) holds.
+void mixAndRecord(uint32_t frames, int64_t startIndex) {
     uint32_t done = 0;
     while (done < frames) {
         const uint32_t chunk = frames - done < AudioMixChunkFrames ? frames - done : AudioMixChunkFrames;
@@ -70,10 +75,10 @@ void mixAndRecord(uint32_t frames, uint32_t startByte) {
         if (playing && firstHeard.load(std::memory_order_relaxed) == NoSongHeard) {
             firstHeard.store(position, std::memory_order_release);
         }
-        const uint32_t firstBlock = (startByte + done * AudioBytesPerFrame) / AudioCursorGranularity;
-        const uint32_t lastBlock =
-            (startByte + (done + chunk) * AudioBytesPerFrame - 1) / AudioCursorGranularity;
-        for (uint32_t block = firstBlock; block <= lastBlock; ++block) {
+        const int64_t firstBlock = (startIndex + done * AudioBytesPerFrame) / AudioCursorGranularity;
+        const int64_t lastBlock =
+            (startIndex + (done + chunk) * AudioBytesPerFrame - 1) / AudioCursorGranularity;
+        for (int64_t block = firstBlock; startIndex >= 0 && block <= lastBlock; ++block) {
             blockPosition[block % BlockCount].store(position, std::memory_order_release);
         }
         done += chunk;
@@ -90,6 +95,7 @@ int64_t lockBehindCursor() {
             const uint32_t bytes = AudioCycleBytes(output.writePos, output.playCursor);
             const uint32_t start = output.writePos;
             output.writePos      = output.playCursor & ~(AudioCursorGranularity - 1);
+            output.ringIndex += bytes; // a stretch lost on a retry is skipped, not written
             if (bytes == 0) {
                 return 0;
             }
@@ -114,12 +120,12 @@ int64_t lockBehindCursor() {
 void audioCycle() {
     output.lock = {};
     if (output.soundActive.load(std::memory_order_relaxed)) {
-        const uint32_t start = output.writePos;
-        const int64_t bytes  = lockBehindCursor();
+        const int64_t bytes = lockBehindCursor();
         if (bytes >= 0) {
             resyncClock();
             const uint32_t frames = static_cast<uint32_t>(bytes) / AudioBytesPerFrame;
-            mixAndRecord(frames, start);
+            mixAndRecord(frames, output.ringIndex - bytes);
+            publishedIndex.store(output.ringIndex, std::memory_order_release);
             if (output.lock.region1 != nullptr) {
                 AudioWriteLock(mixBuffer, output.lock);
                 PlatformSoundUnlock(output.lock);
@@ -128,7 +134,7 @@ void audioCycle() {
         }
     }
     // Silent: the frames real time has moved on, thrown away.
-    mixAndRecord(clockFramesDue(), output.writePos);
+    mixAndRecord(clockFramesDue(), -1);
 }
 
 } // namespace
@@ -178,6 +184,8 @@ bool AudioStart(PlatformWindow* window, uint8_t* song, uint32_t songBytes) {
     output.lock       = {};
     output.playCursor = 0;
     output.writePos   = 0;
+    output.ringIndex  = AudioBufferBytes; // the first turn plays the silence written at start
+    publishedIndex.store(output.ringIndex);
     std::memset(static_cast<void*>(&playerRecord), 0, sizeof playerRecord);
     std::memset(mixBuffer, 0, sizeof mixBuffer);
     for (std::atomic<uint16_t>& block : blockPosition) {
@@ -237,12 +245,20 @@ uint16_t AudioHeardPosition() {
     if (!output.soundActive.load(std::memory_order_acquire)) {
         return PlayerPosition();
     }
-    uint32_t cursor = 0;
-    uint16_t heard  = NoSongHeard;
+    // The newest byte written first, then the cursor: the cursor is never older than the index.
+    const int64_t written = publishedIndex.load(std::memory_order_acquire);
+    uint32_t cursor       = 0;
+    uint16_t heard        = NoSongHeard;
     if (PlatformSoundPlayCursor(&cursor) == PlatformSoundOk) {
-        const uint32_t latency = PlatformSoundLatencyBytes() % AudioBufferBytes;
-        const uint32_t leaving = (cursor + AudioBufferBytes - latency) % AudioBufferBytes;
-        heard = blockPosition[leaving / AudioCursorGranularity].load(std::memory_order_acquire);
+        // The device has played on from the write position to the cursor since those bytes were
+        // written a turn ago; the speaker is its latency behind that.
+        const uint32_t writePos = static_cast<uint32_t>(written % AudioBufferBytes);
+        const uint32_t ahead    = (cursor + AudioBufferBytes - writePos) % AudioBufferBytes;
+        const int64_t leaving   = written - AudioBufferBytes + ahead - PlatformSoundLatencyBytes();
+        if (leaving >= AudioBufferBytes) {
+            heard = blockPosition[(leaving / AudioCursorGranularity) % BlockCount].load(
+                std::memory_order_acquire);
+        }
         if (heard == NoSongHeard) {
             heard = firstHeard.load(std::memory_order_acquire); // the song's first sound is still to come
         }
