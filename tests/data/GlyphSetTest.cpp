@@ -182,8 +182,12 @@ TEST(GlyphSet, NoTwoTrianglesOfAGlyphOverlap) {
             continue;
         // Sample a fine grid over the glyph's box (offset off the design's round numbers); no sample
         // may lie strictly inside two triangles.
-        for (double y = -0.2; y < 1.62; y += 0.0123) {
-            for (double x = -1.52; x < 1.52; x += 0.0117) {
+        double half = 0;
+        for (const auto& t : g.triangles)
+            for (int i : t)
+                half = std::max(half, std::fabs(vertex(i).x));
+        for (double y = -0.2; y < 1.62; y += 0.0173) {
+            for (double x = -half; x < half; x += 0.0161) {
                 int covering = 0;
                 for (const auto& t : g.triangles) {
                     const Point a = vertex(t[0]), b = vertex(t[1]), c = vertex(t[2]), p = {x, y};

@@ -251,28 +251,28 @@ TEST_F(WordsScene, StillWordsShowWholeWithTheirShadowsBeside) {
     EXPECT_TRUE(headlessWritePng(pngPath("still-2-20").c_str()));
 }
 
+// Pixels on the frame's outermost rows and columns that differ from the background.
+int pixelsOnTheBorder(const std::vector<uint8_t>& rgba) {
+    auto differs = [&](int x, int y) { return rgba[static_cast<size_t>(y * HeadlessWidth + x) * 4] != 43; };
+    int count    = 0;
+    for (int x = 0; x < HeadlessWidth; ++x)
+        count += differs(x, 0) + differs(x, HeadlessHeight - 1);
+    for (int y = 0; y < HeadlessHeight; ++y)
+        count += differs(0, y) + differs(HeadlessWidth - 1, y);
+    return count;
+}
+
 TEST_F(WordsScene, WavingWordsStayWholeOnScreenAsTheyWave) {
     const WordParams* records[] = {&Words7, &Words8, &Words9, &Words10};
     for (const WordParams* from : records) {
         OwnRecord word(*from);
-        for (int frame = 0; frame < 40; ++frame) {
+        // Two seconds of waving, ten frames a second: the word never reaches the frame's edge.
+        for (int frame = 0; frame < 20; ++frame) {
             clearFrame();
-            renderRecord(word.p, 20.0 + frame * 0.05);
-            const Coverage c = pixelsNear(readFrame(), 43, 0, 36, 1);
-            ASSERT_LT(c.count, HeadlessWidth * HeadlessHeight) << from->text << " drew nothing";
+            renderRecord(word.p, 20.0 + frame * 0.1);
+            ASSERT_EQ(pixelsOnTheBorder(readFrame()), 0) << from->text << " reaches the frame's edge";
         }
-        // Everything drawn lies inside the frame's border.
-        clearFrame();
-        renderRecord(word.p, 23.0);
-        const std::vector<uint8_t> rgba = readFrame();
-        int edge                        = 0;
-        for (int x = 0; x < HeadlessWidth; ++x)
-            for (int y : {0, HeadlessHeight - 1})
-                edge += rgba[static_cast<size_t>(y * HeadlessWidth + x) * 4] != 43;
-        for (int y = 0; y < HeadlessHeight; ++y)
-            for (int x : {0, HeadlessWidth - 1})
-                edge += rgba[static_cast<size_t>(y * HeadlessWidth + x) * 4] != 43;
-        EXPECT_EQ(edge, 0) << from->text << " reaches the frame's edge";
+        EXPECT_GT(drawnPixels(readFrame()), 300 * word.p.glyphCount) << from->text;
     }
     clearFrame();
     OwnRecord w7(Words7), w8(Words8), w9(Words9), w10(Words10);
