@@ -52,7 +52,7 @@ struct Channel {
     uint8_t finePortaDownParam;            // fine portamento down memory
     uint8_t vibratoSpeed;                  // wave positions per two ticks
     uint8_t vibratoPos;                    // vibrato wave position, 256 a cycle
-    uint8_t vibratoDepth;                  // vibrato depth, period units * 8 per wave unit / 64
+    uint8_t vibratoDepth;                  // the period moves by wave (-64..64) * depth / 8
     uint8_t arpIndex;                      // arpeggio step 0..2
     uint8_t arpSemitones[3];               // the three arpeggio offsets, semitones
     uint8_t tickParam;                     // tick at which a note cut or note delay acts

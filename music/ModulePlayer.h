@@ -60,10 +60,11 @@ struct ModulePlayer {
     int8_t waveTable[4][256]; // page 0 a sine of amplitude 64, pages 1..3 zero
     int32_t framesLeft;       // frames still to produce in the current mix call
     uint32_t tickCountdown;   // 1/256 frame until the next tick
-    alignas(std::atomic_ref<uint16_t>::required_alignment) uint16_t position; // order * 256 + row,
-                                                                              // published at once
-    alignas(std::atomic_ref<uint8_t>::required_alignment) uint8_t playing;    // nonzero while playing
-    uint8_t loaded;                                                           // 1 when a song was loaded
+    // Shared with the frame thread, read and written only through the atomic helpers below.
+    // position: order * 256 + row, written at once by the tick after both are final.
+    alignas(std::atomic_ref<uint16_t>::required_alignment) uint16_t position;
+    alignas(std::atomic_ref<uint8_t>::required_alignment) uint8_t playing; // nonzero while playing
+    uint8_t loaded; // 1 when the last load found a song (a start without one stays stopped)
 };
 
 // The record PlayerLoad filled, or null before the first load.
