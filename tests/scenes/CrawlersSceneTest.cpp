@@ -1,0 +1,227 @@
+// Tests of the crawler scene: the generator's first draws, the start positions after the init pass,
+// the way a crawler meets a shut way ahead, the reappearance tries and their halving, and on a real GL
+// context the trail drawn as dark squares and the wipe after 8 seconds, gaps between entries counted.
+#include "scenes/SceneCrawlers.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/ShowRecords.h"
+#include "platform/headless/HeadlessContext.h"
+#include "scenes/SceneClear.h"
+
+namespace {
+
+class CrawlersScene : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(headlessOpen());
+        SceneCrawlers.init(nullptr);
+    }
+
+    static void clearFrame() {
+        const ScriptEntry clear = {&SceneClear, 1, 0, 7, 0, nullptr};
+        SceneClear.render(clear, ShowTime{1, 0, 0.0});
+    }
+
+    static void render(CrawlerParams& p, double seconds) {
+        const ScriptEntry entry = {&SceneCrawlers, 1, 0, 2, 0, &p};
+        SceneCrawlers.render(entry, ShowTime{1, 0, seconds});
+    }
+
+    static std::vector<uint8_t> picture() {
+        std::vector<uint8_t> rgba(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
+        headlessReadPixels(rgba.data());
+        return rgba;
+    }
+
+    // Stops every crawler where it stands, so that a frame only makes the reappearance draws.
+    static void stopAll() {
+        for (Crawler& c : crawlers)
+            c.cmd = CrawlStop;
+    }
+
+    static int32_t trailCells() {
+        int32_t count = 0;
+        for (const auto& row : crawlGrid.cells)
+            for (uint8_t cell : row)
+                count += cell == CellTrail;
+        return count;
+    }
+};
+
+// The red of the picture at the middle of cell (row, col): cells are 8 x 6 pixels, drawn half a
+// cell above their row.
+uint8_t cellRed(const std::vector<uint8_t>& rgba, int32_t row, int32_t col) {
+    const int32_t x = col * 8 + 4, y = row * 6;
+    return rgba[(static_cast<size_t>(y) * HeadlessWidth + static_cast<size_t>(x)) * 4];
+}
+
+// A generator state whose next draw (one step a draw) is `draw`.
+uint32_t stateBefore(uint16_t draw) {
+    for (uint32_t s = 0; s < CrawlModulus; ++s)
+        if (((65539u * s + 590486u) % CrawlModulus & 0xffffu) == draw)
+            return s;
+    return CrawlModulus;
+}
+
+} // namespace
+
+TEST_F(CrawlersScene, GeneratorGivesItsFirstSixDrawsFromSeed123) {
+    CrawlSeed(123, 2);
+    const uint16_t expected[6] = {2667, 29083, 44523, 28251, 35147, 56795};
+    for (uint16_t e : expected)
+        EXPECT_EQ(e, CrawlNext());
+}
+
+TEST_F(CrawlersScene, InitPassPlacesTheFifteenCrawlersTheSameEveryTime) {
+    const uint16_t expected[CrawlerCount][2] = {{8, 6},   {7, 5},  {6, 5},  {6, 17}, {7, 5},
+                                                {14, 78}, {12, 7}, {33, 6}, {6, 9},  {5, 30},
+                                                {6, 8},   {78, 5}, {12, 5}, {9, 6},  {9, 14}};
+    for (int32_t pass = 0; pass < 3; ++pass) {
+        crawlGrid.cells[40][40] = CellTrail;
+        crawlers[3].dir         = 2;
+        SceneCrawlers.init(&Crawlers);
+        for (int32_t i = 0; i < CrawlerCount; ++i) {
+            EXPECT_EQ(expected[i][0], crawlers[i].cellRow) << "crawler " << i << ", pass " << pass;
+            EXPECT_EQ(expected[i][1], crawlers[i].cellCol) << "crawler " << i;
+            EXPECT_EQ(0, crawlers[i].dir);
+            EXPECT_EQ(CrawlGo, crawlers[i].cmd);
+            EXPECT_EQ(CrawlGo, crawlers[i].act);
+        }
+        for (int32_t r = 0; r < CrawlGridSize; ++r)
+            for (int32_t c = 0; c < CrawlGridSize; ++c) {
+                const bool border = r == 0 || c == 0 || r == 79 || c == 79;
+                ASSERT_EQ(border ? CellWall : CellFree, crawlGrid.cells[r][c]) << r << ", " << c;
+            }
+    }
+    // The crawler at (78, 5) heading 0 has its side B beyond the grid, where it reads wall.
+    const CrawlLook look = LookAhead(crawlers[11]);
+    EXPECT_EQ(CellWall, look.cells[5]);
+    EXPECT_EQ(CellWall, look.cells[6]);
+    EXPECT_EQ(CellFree, look.cells[3]);
+}
+
+TEST_F(CrawlersScene, ShutWayAheadWithBothSidesTakenEndsInALastStepAndAStop) {
+    // Heading right (2) from (40, 40): after its move it stands at (40, 41); two ahead is column 43,
+    // side A (its right as drawn) is row + 1. Take the three cells two ahead and both side cells one ahead.
+    Crawler c = {2, CrawlGo, CrawlGo, 40, 40};
+    for (int32_t r = 39; r <= 41; ++r)
+        crawlGrid.cells[r][43] = CellTrail;
+    crawlGrid.cells[42][42] = CellTrail; // L3: one ahead, two out on side A
+    crawlGrid.cells[38][42] = CellTrail; // L5: one ahead, two out on side B
+    StepCrawler(c);
+    EXPECT_EQ(41, c.cellCol);
+    EXPECT_EQ(CrawlLastStep, c.cmd);
+    StepCrawler(c);
+    EXPECT_EQ(42, c.cellCol) << "the last step still moves";
+    EXPECT_EQ(CrawlLastStep, c.act);
+    EXPECT_EQ(CrawlStop, c.cmd);
+    StepCrawler(c);
+    EXPECT_EQ(42, c.cellCol) << "stopped";
+    EXPECT_EQ(CrawlStop, c.act);
+    EXPECT_EQ(CellTrail, crawlGrid.cells[40][42]);
+
+    // With side A open instead it turns that way and moves without deciding.
+    Crawler d               = {2, CrawlGo, CrawlGo, 40, 40};
+    crawlGrid.cells[42][42] = CellFree;
+    StepCrawler(d);
+    EXPECT_EQ(CrawlTurnA, d.cmd);
+    StepCrawler(d);
+    EXPECT_EQ(1, d.dir);
+    EXPECT_EQ(41, d.cellRow);
+    EXPECT_EQ(CrawlGo, d.cmd);
+}
+
+TEST_F(CrawlersScene, StoppedCrawlerReappearsOnTheNextFrameWithSpotsHalvedIntoTheGrid) {
+    struct Case {
+        uint16_t draw; // the draw that gives the row
+        uint16_t row;  // the row it comes to
+    };
+    // 1000 gives 185, halved to 92 and 46; 0 gives 183650, kept as 52578, halved down to 51.
+    const Case cases[] = {{1000, 46}, {0, 51}, {3000, 63}};
+    for (const Case& k : cases) {
+        SceneCrawlers.init(nullptr);
+        stopAll();
+        crawlRandom = {stateBefore(k.draw), 1};
+        ASSERT_LT(crawlRandom.state, CrawlModulus);
+        const uint16_t colDraw = static_cast<uint16_t>(
+            (65539u * ((65539u * crawlRandom.state + 590486u) % CrawlModulus) + 590486u) % CrawlModulus &
+            0xffffu);
+        uint32_t col = (CrawlModulus / (colDraw + 1u) + 2u) & 0xffffu;
+        while (col > 80)
+            col >>= 1;
+        CrawlerParams p = {0.0f, 0.0f, 8.0f};
+        render(p, 0.01);
+        if (col >= 2 && col <= 77) {
+            EXPECT_EQ(k.row, crawlers[0].cellRow) << "draw " << k.draw;
+            EXPECT_EQ(col, crawlers[0].cellCol) << "draw " << k.draw;
+            EXPECT_EQ(CrawlGo, crawlers[0].cmd);
+        } else {
+            EXPECT_EQ(CrawlStop, crawlers[0].cmd) << "no free block at the border";
+        }
+        EXPECT_EQ(0, crawlers[0].dir) << "the heading stays";
+    }
+}
+
+TEST_F(CrawlersScene, TrailIsDrawnAsDarkSquaresAndWipedAfterEightSecondsGapsIncluded) {
+    clearFrame();
+    CrawlerParams p = {0.0f, 0.0f, 8.0f};
+    for (int32_t frame = 1; frame <= 40; ++frame)
+        render(p, 0.1 * frame);
+    headlessWritePng((std::string(QELV_BINARY_DIR) + "/crawlers-trail.png").c_str());
+    const std::vector<uint8_t> rgba = picture();
+    const int32_t trail             = trailCells();
+    EXPECT_GT(trail, 15 * 20) << "fifteen crawlers leave trails";
+    // Every trail cell is darkened to a tenth of the violet; every free cell keeps it.
+    int32_t dark = 0, kept = 0;
+    for (int32_t r = 1; r < CrawlGridSize; ++r)
+        for (int32_t c = 0; c < CrawlGridSize; ++c) {
+            const uint8_t cell = crawlGrid.cells[r][c];
+            if (cell == CellTrail) {
+                EXPECT_LE(cellRed(rgba, r, c), 5) << r << ", " << c;
+                ++dark;
+            } else if (cell == CellFree) {
+                EXPECT_EQ(43, cellRed(rgba, r, c)) << r << ", " << c;
+                ++kept;
+            }
+        }
+    EXPECT_GT(dark, 0);
+    EXPECT_GT(kept, 0);
+    EXPECT_NEAR(4.0, p.elapsed, 1e-4);
+
+    // Not yet at 7.9 s of scene time.
+    render(p, 7.9);
+    EXPECT_GT(trailCells(), 0);
+    int32_t oldRow = 0, oldCol = 0;
+    for (int32_t r = 1; r < CrawlGridSize && oldRow == 0; ++r)
+        for (int32_t c = 1; c < CrawlGridSize; ++c)
+            if (crawlGrid.cells[r][c] == CellTrail) {
+                oldRow = r;
+                oldCol = c;
+                break;
+            }
+
+    // A gap between entries counts: the first frame after it still steps and draws, then wipes.
+    clearFrame();
+    render(p, 30.0);
+    EXPECT_LE(cellRed(picture(), oldRow, oldCol), 5) << "the wiping frame draws the old trail";
+    EXPECT_EQ(0, trailCells());
+    EXPECT_EQ(CellWall, crawlGrid.cells[0][5]);
+    EXPECT_FLOAT_EQ(0.0f, p.elapsed);
+    EXPECT_FLOAT_EQ(30.0f, p.lastSeconds);
+    for (const Crawler& c : crawlers)
+        EXPECT_EQ(CrawlGo, c.cmd);
+
+    // Drawing leaves blending on, the depth test off and the 80 x 80 view.
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+}
