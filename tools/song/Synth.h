@@ -1,0 +1,18 @@
+// The synthesiser: turns an instrument's recipe into its sample values. Every sample of the song
+// is made here, deterministically (the same recipe gives the same values in every build).
+#pragma once
+
+#include "tools/song/SongSource.h"
+
+#include <cstdint>
+#include <vector>
+
+// Sample values per second at which the player plays a note (1..96) of a sample with the given
+// transpose: the player's step for that note's period, in 1/1024 value per 44,100 Hz frame.
+double PlaybackRate(int note, int transpose);
+// The player's step for a note of a sample with that transpose, as the channel update works it out.
+uint32_t NoteStep(int note, int transpose);
+
+// The sample of an instrument: end + 1 values, full-scale 8-bit (-128..127) or 16-bit values.
+// tuningHz is what written C-4 sounds at octave 0.
+std::vector<int16_t> SynthesizeSample(const InstrumentSource& instrument, double tuningHz);
