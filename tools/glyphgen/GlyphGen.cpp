@@ -395,14 +395,14 @@ bool writeFile(const std::string& path, const std::string& content) {
 
 // Fills every glyph into a grid of cells, 64 pixels a glyph unit, white on black.
 bool writeSheet(const std::vector<BuiltGlyph>& glyphs, const std::string& path) {
-    constexpr int cellW = 210, cellH = 130, columns = 6, scale = 64;
+    constexpr int cellW = 210, cellH = 140, columns = 6, scale = 64;
     const int rows   = (static_cast<int>(glyphs.size()) + columns - 1) / columns;
     const int width  = cellW * columns;
     const int height = cellH * rows;
     std::vector<uint8_t> pixels(static_cast<size_t>(width * height), 0);
     for (size_t g = 0; g < glyphs.size(); ++g) {
         const double originX = cellW * static_cast<double>(g % columns) + cellW / 2.0;
-        const double originY = cellH * static_cast<double>(g / columns) + cellH - 15.0;
+        const double originY = cellH * static_cast<double>(g / columns) + cellH - 25.0;
         for (const auto& t : glyphs[g].triangles) {
             PlanePoint v[3];
             for (int k = 0; k < 3; ++k) {
