@@ -323,3 +323,58 @@ TEST_F(WordsScene, EchoAndLongLinesScrollTheirTexts) {
 }
 
 } // namespace
+
+namespace {
+
+// Every glyph drawn alone at the smallest size the show uses (scale 0.8, as the waving words), in the
+// middle of the frame, as a bitmap of covered pixels.
+std::vector<bool> glyphBitmap(unsigned char code) {
+    char cell[1]              = {static_cast<char>(code)};
+    WordParams p              = Words8;
+    p.window                  = cell;
+    p.glyphCount              = 1;
+    p.phaseRate               = 0;
+    p.waveHeight              = 0;
+    p.cameraOffsetX           = 0;
+    p.cameraOffsetY           = 0;
+    static const Color4 white = {1, 1, 1, 1};
+    p.color                   = &white;
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    renderRecord(p, 0.0);
+    const std::vector<uint8_t> rgba = readFrame();
+    std::vector<bool> bitmap(rgba.size() / 4);
+    for (size_t i = 0; i < bitmap.size(); ++i)
+        bitmap[i] = rgba[i * 4] > 127;
+    return bitmap;
+}
+
+} // namespace
+
+TEST_F(WordsScene, EveryGlyphDrawsAPictureOfItsOwnAtTheSmallestSize) {
+    SceneWords.init(nullptr);
+    const std::string drawable = "!.:abcdefghijklmnopqrstuvwxyz";
+    std::vector<std::vector<bool>> bitmaps;
+    for (char c : drawable) {
+        bitmaps.push_back(glyphBitmap(static_cast<unsigned char>(c)));
+        const long covered = std::count(bitmaps.back().begin(), bitmaps.back().end(), true);
+        EXPECT_GT(covered, c == '.' ? 20 : 60) << "'" << c << "' covers too little to read";
+    }
+    double closest = 1;
+    std::string closestPair;
+    for (size_t a = 0; a < bitmaps.size(); ++a)
+        for (size_t b = a + 1; b < bitmaps.size(); ++b) {
+            long differ = 0, either = 0;
+            for (size_t i = 0; i < bitmaps[a].size(); ++i) {
+                differ += bitmaps[a][i] != bitmaps[b][i];
+                either += bitmaps[a][i] || bitmaps[b][i];
+            }
+            const double share = static_cast<double>(differ) / static_cast<double>(either);
+            if (share < closest)
+                closest = share, closestPair = std::string{drawable[a], drawable[b]};
+        }
+    // Even the nearest pair differs in a clear share of its pixels.
+    EXPECT_GT(closest, 0.05) << "\"" << closestPair << "\" look alike";
+    std::printf("closest glyphs: \"%s\", %.1f%% of their pixels differ\n", closestPair.c_str(),
+                100 * closest);
+}
