@@ -1,50 +1,77 @@
 // The isosurface polygonizer. Whole cubes are rejected with bit masks of the samples below and
-// above the level (32 samples along x in one word), and every remaining cube is cut with a case
-// table, built at compile time from the tetrahedron table and the tetrahedron rule, that lists
-// for each pattern of above corners the crossing edges of all six tetrahedra in output order.
+// above the level (a 32-sample row along x in one word). For every remaining cube the crossing
+// parameter of each of the 19 edges of its six tetrahedra is computed both ways at once, and a
+// case table, built at compile time from the tetrahedron table and the tetrahedron rule, lists
+// for each pattern of above corners the directed edges of its points in output order.
 #include "geometry/Polygonize.h"
 
 #include <array>
 #include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr int32_t N         = PolygonizeGridSize;
 constexpr int32_t Cubes     = N - 1;             // cubes along each axis
 constexpr uint32_t CubeBits = (1u << Cubes) - 1; // one bit per cube along x
+constexpr int32_t Row       = N;                 // samples from one row to the next
+constexpr int32_t Plane     = N * N;             // samples from one plane to the next
 
-// Cube corner number: dx + 2 dy + 4 dz.
+// Cube corner number: dx + 2 dy + 4 dz. Corners 0 to 3 lie in the cube's lower z plane.
 constexpr int32_t cornerNumber(const CubeOffset& c) {
     return c.dx + 2 * c.dy + 4 * c.dz;
 }
 
-// One directed crossing edge of a cube: from corner `from` to corner `to` (corner numbers).
-struct CubeEdge {
-    uint8_t from;
-    uint8_t to;
+// The 19 edges of a cube's six tetrahedra, as (from, to) corner numbers, in the lanes in which
+// cutCube computes them four at a time (its shuffles follow this table). Lane 9 repeats lane 8.
+// Directed edge e < 20 runs from `from` to `to`; edge e + 20 runs the other way.
+struct CornerPair {
+    int32_t from, to;
 };
+// clang-format off
+constexpr CornerPair EdgeLanes[20] = {
+    {0, 1}, {0, 2}, {0, 4}, {0, 5},   // lanes  0-3
+    {0, 3}, {1, 3}, {0, 6}, {0, 7},   // lanes  4-7
+    {2, 3}, {2, 3}, {1, 5}, {1, 7},   // lanes  8-11
+    {2, 6}, {2, 7}, {4, 5}, {4, 6},   // lanes 12-15
+    {3, 7}, {6, 7}, {4, 7}, {5, 7},   // lanes 16-19
+};
+// clang-format on
+constexpr int32_t DirectedEdges = 40;
 
-// The points of one above-corner pattern: up to six tetrahedra of two triangles.
+constexpr CornerPair directedEdge(int32_t e) {
+    return e < 20 ? EdgeLanes[e] : CornerPair{EdgeLanes[e - 20].to, EdgeLanes[e - 20].from};
+}
+
+constexpr int32_t directedEdgeOf(int32_t from, int32_t to) {
+    for (int32_t e = 0; e < DirectedEdges; ++e) {
+        if (directedEdge(e).from == from && directedEdge(e).to == to) {
+            return e;
+        }
+    }
+    return -1;
+}
+
+// The points of one above-corner pattern: six tetrahedra of up to two triangles.
 struct CubeCase {
     uint8_t pointCount;
-    CubeEdge edges[36];
+    uint8_t edges[36]; // directed edge of each point
 };
 
-// The tetrahedron rule of polygonizeTetrahedron, played on corner numbers.
+// The tetrahedron rule of polygonizeTetrahedron, played on corner numbers for every pattern.
 constexpr std::array<CubeCase, 256> makeCubeCases() {
     std::array<CubeCase, 256> cases{};
     for (int32_t code = 0; code < 256; ++code) {
-        CubeCase& out  = cases[code];
-        out.pointCount = 0;
-        auto emit      = [&out](int32_t from, int32_t to) {
-            out.edges[out.pointCount] = CubeEdge{static_cast<uint8_t>(from), static_cast<uint8_t>(to)};
+        CubeCase& out = cases[code];
+        auto emit     = [&out](int32_t from, int32_t to) {
+            out.edges[out.pointCount] = static_cast<uint8_t>(directedEdgeOf(from, to));
             ++out.pointCount;
         };
         for (const auto& tetrahedron : TetrahedronTable) {
-            int32_t a[4]   = {};
-            int32_t b[4]   = {};
-            int32_t aCount = 0;
-            int32_t bCount = 0;
+            int32_t a[4] = {}, b[4] = {}, aCount = 0, bCount = 0;
             for (const CubeOffset& corner : tetrahedron) {
                 const int32_t c = cornerNumber(corner);
                 if ((code >> c) & 1) {
@@ -68,22 +95,149 @@ constexpr std::array<CubeCase, 256> makeCubeCases() {
 
 constexpr std::array<CubeCase, 256> CubeCases = makeCubeCases();
 
+// Every edge the tetrahedra use has a lane.
+constexpr bool everyEdgeHasALane() {
+    for (const CubeCase& c : CubeCases) {
+        for (int32_t i = 0; i < c.pointCount; ++i) {
+            if (c.edges[i] >= DirectedEdges) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(everyEdgeHasALane());
+
+// Per directed edge: the from corner's offset from the cube's lowest sample and the step to the
+// to corner, in grid units (whole numbers, exact); the fourth float is 0.
+struct EdgePlace {
+    alignas(16) float from[4];
+    alignas(16) float step[4];
+};
+
+constexpr std::array<EdgePlace, DirectedEdges> makeEdgePlaces() {
+    std::array<EdgePlace, DirectedEdges> places{};
+    for (int32_t e = 0; e < DirectedEdges; ++e) {
+        const CornerPair pair = directedEdge(e);
+        const int32_t p[3]    = {pair.from & 1, (pair.from >> 1) & 1, pair.from >> 2};
+        const int32_t q[3]    = {pair.to & 1, (pair.to >> 1) & 1, pair.to >> 2};
+        for (int32_t axis = 0; axis < 3; ++axis) {
+            places[e].from[axis] = static_cast<float>(p[axis]);
+            places[e].step[axis] = static_cast<float>(q[axis] - p[axis]);
+        }
+    }
+    return places;
+}
+
+alignas(16) constexpr std::array<EdgePlace, DirectedEdges> EdgePlaces = makeEdgePlaces();
+
 // Offset of each cube corner in the sample array.
-constexpr int32_t CornerStride[8] = {0, 1, N, N + 1, N* N, N* N + 1, N* N + N, N* N + N + 1};
+constexpr int32_t CornerStride[8] = {0, 1, Row, Row + 1, Plane, Plane + 1, Plane + Row, Plane + Row + 1};
+
+// Bit x of below says sample x of a 32-sample row is strictly below the level, of above that
+// it is strictly above.
+inline void rowMasks(const float* row, float level, uint32_t& below, uint32_t& above) {
+    below = 0, above = 0;
+#if defined(__SSE2__)
+    const __m128 l = _mm_set1_ps(level);
+    for (int32_t x = 0; x < N; x += 4) {
+        const __m128 v = _mm_loadu_ps(row + x);
+        below |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmplt_ps(v, l))) << x;
+        above |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpgt_ps(v, l))) << x;
+    }
+#else
+    for (int32_t x = 0; x < N; ++x) {
+        below |= static_cast<uint32_t>(row[x] < level) << x;
+        above |= static_cast<uint32_t>(row[x] > level) << x;
+    }
+#endif
+}
 
 // Two bits (samples x and x + 1) of a row mask, as corner bits.
 inline uint32_t pairAt(uint32_t rowMask, int32_t x) {
     return (rowMask >> x) & 3u;
 }
 
+// Writes the first `points` points of cube (x, y, z) of the given pattern at out. Every point is
+// computed exactly as interpolateEdge computes it from the corners' grid points and values.
+inline void cutCube(const CubeCase& cube, const float* values, int32_t x, int32_t y, int32_t z, float level,
+                    int32_t points, Point3* out) {
+    const float* base = values + x + Row * y + Plane * z;
+#if defined(__SSE2__)
+    // lo holds corners 0 to 3, hi corners 4 to 7.
+    auto pairAtSample = [](const float* sample) { // two floats, any alignment
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sample));
+    };
+    const __m128 lo = _mm_castsi128_ps(_mm_unpacklo_epi64(pairAtSample(base), pairAtSample(base + Row)));
+    const __m128 hi =
+        _mm_castsi128_ps(_mm_unpacklo_epi64(pairAtSample(base + Plane), pairAtSample(base + Plane + Row)));
+    // The values at the from and to corners of the 20 lanes (see EdgeLanes), four at a time.
+    // clang-format off
+    const __m128 from[5] = {
+        _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(0, 0, 0, 0)),
+        _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(0, 0, 1, 0)),
+        _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(1, 1, 2, 2)),
+        _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(0, 0, 2, 2)),
+        _mm_shuffle_ps(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 2, 3, 3)), hi, _MM_SHUFFLE(1, 0, 2, 0)),
+    };
+    const __m128 to[5] = {
+        _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(1, 0, 2, 1)),
+        _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 2, 3, 3)),
+        _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 3)),
+        _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(2, 1, 3, 2)),
+        _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(3, 3, 3, 3)),
+    };
+    // clang-format on
+    // u = (level - from value) / (to value - from value), each edge both ways.
+    alignas(16) float u[DirectedEdges];
+    const __m128 l = _mm_set1_ps(level);
+    for (int32_t g = 0; g < 5; ++g) {
+        _mm_store_ps(u + 4 * g, _mm_div_ps(_mm_sub_ps(l, from[g]), _mm_sub_ps(to[g], from[g])));
+        _mm_store_ps(u + 20 + 4 * g, _mm_div_ps(_mm_sub_ps(l, to[g]), _mm_sub_ps(from[g], to[g])));
+    }
+    // point = step * u + (cube origin + from corner's offset), a triangle at a time. Each point
+    // but the very last is one 16-byte store whose fourth float the next point overwrites.
+    const __m128 origin =
+        _mm_setr_ps(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 0.0f);
+    auto point = [&](const uint8_t* edge) {
+        const EdgePlace& place = EdgePlaces[*edge];
+        return _mm_add_ps(_mm_mul_ps(_mm_load_ps(place.step), _mm_set1_ps(u[*edge])),
+                          _mm_add_ps(origin, _mm_load_ps(place.from)));
+    };
+    const uint8_t* edge = cube.edges;
+    const uint8_t* end  = cube.edges + points - 3;
+    float* cursor       = &out->x;
+    for (; edge != end; edge += 3, cursor += 9) {
+        _mm_storeu_ps(cursor, point(edge));
+        _mm_storeu_ps(cursor + 3, point(edge + 1));
+        _mm_storeu_ps(cursor + 6, point(edge + 2));
+    }
+    _mm_storeu_ps(cursor, point(edge));
+    _mm_storeu_ps(cursor + 3, point(edge + 1));
+    alignas(16) float last[4];
+    _mm_store_ps(last, point(edge + 2));
+    cursor[6] = last[0], cursor[7] = last[1], cursor[8] = last[2];
+#else
+    float cornerValues[8];
+    for (int32_t c = 0; c < 8; ++c) {
+        cornerValues[c] = base[CornerStride[c]];
+    }
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y), fz = static_cast<float>(z);
+    for (int32_t i = 0; i < points; ++i) {
+        const CornerPair pair  = directedEdge(cube.edges[i]);
+        const EdgePlace& place = EdgePlaces[cube.edges[i]];
+        const Point3 p{fx + place.from[0], fy + place.from[1], fz + place.from[2]};
+        const Point3 q{p.x + place.step[0], p.y + place.step[1], p.z + place.step[2]};
+        interpolateEdge(p, q, cornerValues[pair.from], cornerValues[pair.to], level, out[i]);
+    }
+#endif
+}
+
 } // namespace
 
 void polygonizeTetrahedron(const Point3 corners[4], const float cornerValues[4], float level,
                            Point3*& cursor) {
-    int32_t above[4];
-    int32_t below[4];
-    int32_t aboveCount = 0;
-    int32_t belowCount = 0;
+    int32_t above[4], below[4], aboveCount = 0, belowCount = 0;
     for (int32_t i = 0; i < 4; ++i) {
         if (cornerValues[i] > level) {
             above[aboveCount++] = i;
@@ -122,14 +276,7 @@ int32_t polygonize(const float* values, float level, Point3* out, int32_t capaci
     for (int32_t z = 0; z < N; ++z) {
         for (int32_t y = 0; y < N; ++y) {
             const float* row = values + N * (y + N * z);
-            uint32_t below   = 0;
-            uint32_t above   = 0;
-            for (int32_t x = 0; x < N; ++x) {
-                below |= static_cast<uint32_t>(row[x] < level) << x;
-                above |= static_cast<uint32_t>(row[x] > level) << x;
-            }
-            belowRows[z][y] = below;
-            aboveRows[z][y] = above;
+            rowMasks(row, level, belowRows[z][y], aboveRows[z][y]);
         }
     }
 
@@ -151,52 +298,32 @@ int32_t polygonize(const float* values, float level, Point3* out, int32_t capaci
         }
     }
 
+    // The cubes in x, y, z order, each pattern's points from its case.
     Point3* cursor    = out;
-    int32_t remaining = capacity;
+    int32_t remaining = capacity; // whole triangles that still fit
     for (int32_t x = 0; x < Cubes; ++x) {
         for (int32_t y = 0; y < Cubes; ++y) {
             uint32_t column = mixedColumns[x][y];
             while (column != 0) {
                 const int32_t z = std::countr_zero(column);
                 column &= column - 1;
-
                 const uint32_t code = pairAt(aboveRows[z][y], x) | pairAt(aboveRows[z][y + 1], x) << 2 |
                                       pairAt(aboveRows[z + 1][y], x) << 4 |
                                       pairAt(aboveRows[z + 1][y + 1], x) << 6;
-                const CubeCase& cube = CubeCases[code];
-                int32_t points       = cube.pointCount;
-                if (points == 0) {
+                const CubeCase& cube    = CubeCases[code];
+                const int32_t triangles = cube.pointCount / 3;
+                if (triangles == 0) {
                     continue;
                 }
-                const bool last = points / 3 >= remaining;
-                if (last) {
-                    points = remaining * 3;
-                }
-
-                const float* base = values + x + N * (y + N * z);
-                float cornerValues[8];
-                for (int32_t c = 0; c < 8; ++c) {
-                    cornerValues[c] = base[CornerStride[c]];
-                }
-                const float fx = static_cast<float>(x), fy = static_cast<float>(y),
-                            fz = static_cast<float>(z);
-                for (int32_t i = 0; i < points; ++i) {
-                    const CubeEdge e = cube.edges[i];
-                    const Point3 from{fx + static_cast<float>(e.from & 1),
-                                      fy + static_cast<float>((e.from >> 1) & 1),
-                                      fz + static_cast<float>(e.from >> 2)};
-                    const Point3 to{fx + static_cast<float>(e.to & 1),
-                                    fy + static_cast<float>((e.to >> 1) & 1),
-                                    fz + static_cast<float>(e.to >> 2)};
-                    interpolateEdge(from, to, cornerValues[e.from], cornerValues[e.to], level, *cursor);
-                    ++cursor;
-                }
-                remaining -= points / 3;
-                if (last) {
+                if (triangles >= remaining) {
+                    cutCube(cube, values, x, y, z, level, remaining * 3, cursor);
                     return capacity;
                 }
+                cutCube(cube, values, x, y, z, level, cube.pointCount, cursor);
+                cursor += cube.pointCount;
+                remaining -= triangles;
             }
         }
     }
-    return static_cast<int32_t>((cursor - out) / 3);
+    return capacity - remaining;
 }
