@@ -1,10 +1,265 @@
-// SceneBlobs: the metaball isosurface with glowing sprites over fading trails.
-// Placeholder: registered in the show script, draws nothing until the scene lands.
+// SceneBlobs: the metaball isosurface with glowing sprites. Holds the blob simulation (kernel,
+// fade, stamps, the catch-up of 0.05 s steps), the two layers' drawing and the scene kind.
 #include "scenes/SceneBlobs.h"
 
+#include <cmath>
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "geometry/Polygonize.h"
+
+// clang-format off
+const BlobLayer BlobLayers[2] = {
+    //  level   colour (red, green, blue, alpha)   style
+    {   5.0f,  {0.4f, 0.6f, 0.5f, 0.05f},         BlobStyle::wire    },
+    {  90.0f,  {0.5f, 0.9f, 0.3f, 0.06f},         BlobStyle::sprites },
+};
+// clang-format on
+
 namespace {
-void initBlobs(void*) {}
-void renderBlobs(const ScriptEntry&, const ShowTime&) {}
+
+constexpr int32_t FieldSize     = 32;                 // samples along each axis of the field
+constexpr int32_t KernelSize    = 8;                  // samples along each axis of the stamp
+constexpr int32_t GlowSize      = 256;                // texels along each side of the sprite texture
+constexpr float GlowHue         = 340.0f;             // degrees
+constexpr float GlowSaturation  = 0.3f;               // saturation cap of the glow
+constexpr float FadePerStep     = 0.4f;               // field units taken off every sample each step
+constexpr double StepSeconds    = 0.05;               // simulated time of one step
+constexpr double SceneAspect    = 1.3333333730697632; // 4/3 in single precision
+constexpr float FieldCentre     = 16.0f;              // grid sample at the middle of the view
+constexpr int32_t SpriteSpacing = 16;                 // every sixteenth surface point carries a sprite
+
+BlobScene scene = {};
+
+void initBlobs(void*) {
+    // Buffers are taken once; a repeated init only resets the state.
+    if (scene.field == nullptr) {
+        scene.field = createScalarGrid(FieldSize, FieldSize, FieldSize);
+    }
+    if (scene.kernel == nullptr) {
+        scene.kernel = makeBallKernel(KernelSize);
+    }
+    if (scene.triangles == nullptr) {
+        scene.triangles = static_cast<Point3*>(std::malloc(TriangleBufferBytes));
+    }
+    if (scene.glow.pixels == nullptr) {
+        scene.glow.pixels = static_cast<uint16_t*>(std::malloc(GlowSize * GlowSize * sizeof(uint16_t)));
+        if (scene.glow.pixels != nullptr) {
+            makeGlowImage(scene.glow.pixels, GlowSize, GlowSize, GlowHue, GlowSaturation);
+        }
+    }
+    scene.glow.wrapMode = 1;
+    scene.glow.width    = GlowSize;
+    scene.glow.height   = GlowSize;
+    scene.glow.glName   = 0;
+    if (scene.field != nullptr) {
+        for (int32_t i = 0; i < FieldSize * FieldSize * FieldSize; ++i) {
+            scene.field->values[i] = 0.0f;
+        }
+    }
+    scene.triangleCount = 0;
+    scene.lastStepTime  = 0.0;
+    scene.spriteFrame   = 0;
+}
+
+void renderBlobs(const ScriptEntry&, const ShowTime& time) {
+    if (scene.field == nullptr || scene.kernel == nullptr || scene.triangles == nullptr) {
+        return; // no buffers: the scene draws nothing
+    }
+    drawBlobLayer(scene, time, BlobLayers[0]);
+    drawBlobLayer(scene, time, BlobLayers[1]);
+}
+
+// Where a blob's stamp goes, from 12 (1 +- ...) in single precision.
+int32_t cell(float offset) {
+    return static_cast<int32_t>(offset);
+}
+
+void drawWire(const BlobScene& blobs) {
+    glTranslatef(-FieldCentre, -FieldCentre, -FieldCentre);
+    glBegin(GL_TRIANGLES);
+    const int32_t points = blobs.triangleCount * 3;
+    for (int32_t i = 0; i < points; ++i) {
+        glVertex3fv(&blobs.triangles[i].x);
+    }
+    glEnd();
+}
+
+void drawSprites(BlobScene& blobs) {
+    // The eye's right and up directions in field coordinates: the first two rows of the
+    // modelview's rotation.
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    const Point3 r{m[0], m[4], m[8]};
+    const Point3 u{m[1], m[5], m[9]};
+
+    bindTextureImage(&blobs.glow);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+
+    blobs.spriteFrame += 1;
+    // The first n with (spriteFrame + n) mod 16 = 0, then every sixteenth point.
+    const int32_t first  = (SpriteSpacing - blobs.spriteFrame % SpriteSpacing) % SpriteSpacing;
+    const int32_t points = blobs.triangleCount * 3;
+    glBegin(GL_QUADS);
+    for (int32_t n = first; n < points; n += SpriteSpacing) {
+        const Point3& p = blobs.triangles[n];
+        const Point3 c{p.x - FieldCentre, p.y - FieldCentre, p.z - FieldCentre};
+        glTexCoord2f(0.0f, 0.0f);
+        glVertex3f(c.x - r.x - u.x, c.y - r.y - u.y, c.z - r.z - u.z);
+        glTexCoord2f(1.0f, 0.0f);
+        glVertex3f(c.x + r.x - u.x, c.y + r.y - u.y, c.z + r.z - u.z);
+        glTexCoord2f(1.0f, 1.0f);
+        glVertex3f(c.x + r.x + u.x, c.y + r.y + u.y, c.z + r.z + u.z);
+        glTexCoord2f(0.0f, 1.0f);
+        glVertex3f(c.x - r.x + u.x, c.y - r.y + u.y, c.z - r.z + u.z);
+    }
+    glEnd();
+    bindTextureImage(nullptr);
+}
+
 } // namespace
 
 const SceneKind SceneBlobs = {initBlobs, renderBlobs};
+
+BlobScene& blobScene() {
+    return scene;
+}
+
+ScalarGrid* makeBallKernel(int32_t n) {
+    ScalarGrid* kernel = createScalarGrid(n, n, n);
+    if (kernel == nullptr) {
+        return nullptr;
+    }
+    const float a = static_cast<float>(n - 1) * 0.5f;
+    for (int32_t z = 0; z < n; ++z) {
+        for (int32_t y = 0; y < n; ++y) {
+            for (int32_t x = 0; x < n; ++x) {
+                const float dx                              = static_cast<float>(x) - a;
+                const float dy                              = static_cast<float>(y) - a;
+                const float dz                              = static_cast<float>(z) - a;
+                const float v                               = a - (dx * dx + dy * dy + dz * dz) / a;
+                kernel->values[gridIndex(*kernel, x, y, z)] = v > 0.0f ? v : 0.0f;
+            }
+        }
+    }
+    return kernel;
+}
+
+void fadeGrid(ScalarGrid& grid, float amount) {
+    const int32_t count = grid.sizeX * grid.sizeY * grid.sizeZ;
+    float* values       = grid.values;
+    for (int32_t i = 0; i < count; ++i) {
+        const float s = values[i] - amount;
+        values[i]     = s > 0.0f ? s : 0.0f;
+    }
+}
+
+void addGridAt(ScalarGrid& target, const ScalarGrid& source, int32_t x0, int32_t y0, int32_t z0) {
+    // The far edges clip; so do the near ones, should an offset ever be negative.
+    const int32_t xBegin = x0 < 0 ? 0 : x0, yBegin = y0 < 0 ? 0 : y0, zBegin = z0 < 0 ? 0 : z0;
+    const int32_t xEnd = x0 + source.sizeX < target.sizeX ? x0 + source.sizeX : target.sizeX;
+    const int32_t yEnd = y0 + source.sizeY < target.sizeY ? y0 + source.sizeY : target.sizeY;
+    const int32_t zEnd = z0 + source.sizeZ < target.sizeZ ? z0 + source.sizeZ : target.sizeZ;
+    for (int32_t z = zBegin; z < zEnd; ++z) {
+        for (int32_t y = yBegin; y < yEnd; ++y) {
+            float* to         = target.values + gridIndex(target, 0, y, z);
+            const float* from = source.values + gridIndex(source, 0, y - y0, z - z0);
+            for (int32_t x = xBegin; x < xEnd; ++x) {
+                to[x] += from[x - x0];
+            }
+        }
+    }
+}
+
+void stepBlobs(ScalarGrid& field, const ScalarGrid& kernel, float t, int32_t order, int32_t row) {
+    fadeGrid(field, FadePerStep);
+    {
+        const float alpha = 0.11111111f * t + 23.0f, beta = 0.125f * t + 1.0f;
+        const float gamma = 0.24390244f * t + 53.0f, delta = 0.18181819f * t + 2.0f;
+        const float sinGamma = std::sin(gamma);
+        addGridAt(field, kernel, cell(12.0f * (1.0f - sinGamma * std::cos(beta))),
+                  cell(12.0f * (1.0f - sinGamma * std::sin(alpha))), cell(12.0f * (1.0f + std::cos(delta))));
+    }
+    if (order >= 6) {
+        const float alpha = 0.4761905f * t + 4.0f;
+        float beta, gamma, delta;
+        if (row >= 30 && order >= 7) {
+            beta = 0.13333334f * t + 325.0f, gamma = 0.11111111f * t + 353.0f, delta = 0.078125f * t + 32.0f;
+        } else {
+            beta = 0.4f * t - 325.0f, gamma = 0.40816325f * t + 353.0f, delta = 0.41666666f * t - 32.0f;
+        }
+        const float sinGamma = std::sin(gamma);
+        const float x        = 12.0f * (1.0f - sinGamma * std::cos(beta));
+        const float y        = 12.0f * (1.0f + sinGamma * std::sin(alpha));
+        const float z        = 12.0f * (1.0f - std::cos(delta));
+        addGridAt(field, kernel, cell(x), cell(y), cell(z));
+        addGridAt(field, kernel, cell(24.0f - x), cell(24.0f - y), cell(24.0f - z));
+    }
+    if (order >= 7) {
+        const float alpha = 0.390625f * t + 42.0f, beta = 0.4f * t + 67.0f;
+        const float gamma = 0.25f * t + 7.0f, delta = 0.38167942f * t + 35.0f;
+        const float sinGamma = std::sin(gamma);
+        addGridAt(field, kernel, cell(12.0f * (1.0f - sinGamma * std::cos(beta))),
+                  cell(12.0f * (1.0f + std::cos(delta))), cell(12.0f * (1.0f + sinGamma * std::sin(alpha))));
+    }
+}
+
+int32_t catchUpBlobs(BlobScene& blobs, const ShowTime& time) {
+    if (blobs.lastStepTime == 0.0) {
+        blobs.lastStepTime = time.seconds;
+    }
+    int32_t steps = 0;
+    for (double t = blobs.lastStepTime; t < time.seconds; t += StepSeconds) {
+        stepBlobs(*blobs.field, *blobs.kernel, static_cast<float>(t), time.order, time.row);
+        ++steps;
+    }
+    return steps;
+}
+
+void drawBlobLayer(BlobScene& blobs, const ShowTime& time, const BlobLayer& layer) {
+    catchUpBlobs(blobs, time);
+    blobs.triangleCount =
+        polygonize(blobs.field->values, layer.level, blobs.triangles, TriangleBufferCapacity);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(90.0, SceneAspect, 0.01, 200.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -1.0f);
+
+    // Darken the whole picture by a tenth: a black quad one unit in front of the eye.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.1f);
+    glBegin(GL_QUADS);
+    glVertex3f(-20.0f, -20.0f, 0.0f);
+    glVertex3f(20.0f, -20.0f, 0.0f);
+    glVertex3f(20.0f, 20.0f, 0.0f);
+    glVertex3f(-20.0f, 20.0f, 0.0f);
+    glEnd();
+
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glTranslatef(0.0f, 0.0f, -15.0f);
+    glRotatef(static_cast<float>(10.0 * time.seconds), 0.7f, 1.0f, 0.3f);
+    glDisable(GL_CULL_FACE);
+    glColor4f(layer.colour.red, layer.colour.green, layer.colour.blue, layer.colour.alpha);
+    if (layer.style == BlobStyle::wire) {
+        drawWire(blobs);
+    } else {
+        drawSprites(blobs);
+    }
+
+    blobs.lastStepTime = time.seconds;
+}
