@@ -115,13 +115,19 @@ bool VideoStart(VideoEncoder* encoder, const std::string& ffmpeg, const std::str
         *fd = raised;
     }
     const std::string rate        = std::to_string(fps);
+    // Both inputs are raw and fully described, so ffmpeg need not probe them (probing one pipe while
+    // the other fills would stall both sides).
+    // clang-format off
     std::vector<std::string> args = {
-        ffmpeg,     "-hide_banner", "-loglevel",  "error",   "-nostdin", "-y",      "-f",
-        "rawvideo", "-pix_fmt",     "rgba",       "-s",      "640x480",  "-r",      rate,
-        "-i",       "pipe:3",       "-f",         "s16le",   "-ar",      "44100",   "-ac",
-        "2",        "-i",           "pipe:4",     "-c:v",    "libx264",  "-preset", "veryfast",
-        "-crf",     "18",           "-pix_fmt",   "yuv420p", "-c:a",     "aac",     "-b:a",
-        "192k",     "-movflags",    "+faststart", path};
+        ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+        "-probesize", "32", "-analyzeduration", "0",
+        "-f", "rawvideo", "-pix_fmt", "rgba", "-s", "640x480", "-r", rate, "-i", "pipe:3",
+        "-probesize", "32", "-analyzeduration", "0",
+        "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "pipe:4",
+        "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
+        "-c:a", "aac", "-b:a", "192k",
+        "-movflags", "+faststart", path};
+    // clang-format on
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(a.data());
@@ -143,6 +149,9 @@ bool VideoStart(VideoEncoder* encoder, const std::string& ffmpeg, const std::str
     }
     close(video[0]);
     close(audio[0]);
+    // Slack for ffmpeg reading one stream ahead of the other (it interleaves by time).
+    fcntl(video[1], F_SETPIPE_SZ, 1 << 20);
+    fcntl(audio[1], F_SETPIPE_SZ, 1 << 20);
     fcntl(video[1], F_SETFL, O_NONBLOCK);
     fcntl(audio[1], F_SETFL, O_NONBLOCK);
     signal(SIGPIPE, SIG_IGN);
