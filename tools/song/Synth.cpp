@@ -110,17 +110,27 @@ void addWave(const InstrumentSource& ins, const RecipeStep& step, double tuningH
             cosTable[static_cast<size_t>(q)] =
                 detmath::Cos(2.0 * detmath::kPi * static_cast<double>(q) / static_cast<double>(grid));
     }
-    int64_t previousUnits = 0;
+    // With a loop each voice's fundamental is a whole number of grid units; detuned voices are
+    // spaced evenly (at least one unit apart) and placed so that their mean is nearest the pitch.
+    const double exactUnits = cycles * static_cast<double>(grid);
+    int64_t spacing         = 1;
+    int64_t firstUnits      = 0;
+    if (grid > 0) {
+        if (step.voices > 1) {
+            const double spreadUnits = exactUnits * (detmath::Exp2(step.spread / 1200.0) - 1.0);
+            spacing                  = std::max<int64_t>(1, detmath::Round(spreadUnits / (step.voices - 1)));
+        }
+        const double firstExact = exactUnits - 0.5 * static_cast<double>(spacing * (step.voices - 1));
+        firstUnits              = std::max<int64_t>(1, detmath::Round(firstExact));
+    }
     for (int v = 0; v < step.voices; ++v) {
-        const double cents = step.voices > 1 ? -step.spread / 2 + step.spread * v / (step.voices - 1) : 0.0;
-        double voiceCycles = cycles * detmath::Exp2(cents / 1200.0);
+        double voiceCycles = cycles;
         int64_t units      = 0; // voice fundamental in grid units
         if (grid > 0) {
-            units = std::max<int64_t>(1, detmath::Round(voiceCycles * static_cast<double>(grid)));
-            if (v > 0 && step.spread > 0 && units <= previousUnits)
-                units = previousUnits + 1;
-            previousUnits = units;
-            voiceCycles   = static_cast<double>(units) / static_cast<double>(grid);
+            units       = firstUnits + spacing * v;
+            voiceCycles = static_cast<double>(units) / static_cast<double>(grid);
+        } else if (step.voices > 1) {
+            voiceCycles *= detmath::Exp2((-step.spread / 2 + step.spread * v / (step.voices - 1)) / 1200.0);
         }
         for (int h = 1; h <= step.partials; ++h) {
             if (h * voiceCycles >= 0.45)

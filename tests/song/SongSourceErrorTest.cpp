@@ -1,0 +1,121 @@
+// A malformed source names the file and the line of its first mistake.
+#include "tools/song/SongCompiler.h"
+#include "tools/song/SongSource.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSource = fs::path(QELV_SOURCE_DIR) / "data" / "song";
+
+// A copy of data/song in a fresh folder under the build tree, with one line of one file replaced.
+fs::path copyWithLine(const std::string& tag, const std::string& file, int line, const std::string& text) {
+    const fs::path dir = fs::path(QELV_BINARY_DIR) / "song-source-tests" / tag;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(kSource, dir, fs::copy_options::recursive);
+    std::ifstream in(dir / file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    in.close();
+    EXPECT_LE(line, static_cast<int>(lines.size()));
+    lines[static_cast<size_t>(line - 1)] = text;
+    std::ofstream out(dir / file);
+    for (const std::string& l : lines)
+        out << l << "\n";
+    return dir;
+}
+
+// The line number of the first line of a file that starts with a prefix.
+int lineStarting(const fs::path& path, const std::string& prefix) {
+    std::ifstream in(path);
+    int n = 0;
+    for (std::string l; std::getline(in, l);) {
+        ++n;
+        if (l.rfind(prefix, 0) == 0)
+            return n;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(SongSource, TheCommittedSourceReads) {
+    SongSource song;
+    std::string error;
+    ASSERT_TRUE(ReadSongSource(kSource.string(), song, error)) << error;
+    EXPECT_EQ(song.instruments.size(), 15u);
+    EXPECT_EQ(song.patterns.size(), 16u);
+    EXPECT_EQ(song.orders.size(), 17u);
+}
+
+TEST(SongSource, AMistakeIsReportedWithItsFileAndLine) {
+    const fs::path patterns = kSource / "patterns" / "pattern-03.txt";
+    const int row5          = lineStarting(patterns, "05 |");
+    const int tempoLine     = lineStarting(kSource / "song.txt", "tempo");
+    const int kickLine      = lineStarting(kSource / "instruments.txt", "instrument 1 ");
+    ASSERT_GT(row5, 0);
+    ASSERT_GT(tempoLine, 0);
+    ASSERT_GT(kickLine, 0);
+    const std::string empty = " ... .. ... ... |";
+    std::string sevenCells  = "05 |";
+    for (int c = 0; c < 7; ++c)
+        sevenCells += empty;
+    sevenCells.pop_back();
+    std::string badNote = "05 | H-4 01 v40 ...";
+    for (int c = 0; c < 7; ++c)
+        badNote += " |" + std::string(" ... .. ... ...");
+    std::string badEffect = "05 | C-4 01 v40 Z1";
+    for (int c = 0; c < 7; ++c)
+        badEffect += " |" + std::string(" ... .. ... ...");
+    struct Case {
+        const char* name;
+        std::string file;
+        int line;
+        std::string text;
+        std::string expect; // part of the message after "FILE:LINE: "
+    };
+    const Case cases[] = {
+        {"note", "patterns/pattern-03.txt", row5, badNote, "bad note 'H-4'"},
+        {"effect", "patterns/pattern-03.txt", row5, badEffect, "bad effect 'Z1'"},
+        {"cells", "patterns/pattern-03.txt", row5, sevenCells, "one cell per channel"},
+        {"row", "patterns/pattern-03.txt", row5, "07 | x", "expected row 5"},
+        {"tempo", "song.txt", tempoLine, "tempo 12", "tempo takes one whole number"},
+        {"setting", "song.txt", tempoLine, "tempi 122", "unknown setting 'tempi'"},
+        {"recipe", "instruments.txt", kickLine + 1, "    wave shape=saw colour=red",
+         "recipe parameter colour"},
+        {"numbering", "instruments.txt", kickLine, "instrument 2 kick", "numbered 1, 2, 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = copyWithLine(c.name, c.file, c.line, c.text);
+        SongSource song;
+        std::string error;
+        EXPECT_FALSE(ReadSongSource(dir.string(), song, error));
+        const std::string where = (dir / c.file).string() + ":" + std::to_string(c.line) + ": ";
+        EXPECT_EQ(error.rfind(where, 0), 0u) << error;
+        EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+        std::vector<uint8_t> image;
+        EXPECT_FALSE(BuildSongImage(dir.string(), image, error));
+        EXPECT_TRUE(image.empty());
+    }
+}
+
+TEST(SongSource, AMissingPatternFileIsNamed) {
+    const fs::path dir = fs::path(QELV_BINARY_DIR) / "song-source-tests" / "missing";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(kSource, dir, fs::copy_options::recursive);
+    fs::remove(dir / "patterns" / "pattern-12.txt");
+    SongSource song;
+    std::string error;
+    EXPECT_FALSE(ReadSongSource(dir.string(), song, error));
+    EXPECT_NE(error.find("pattern-12.txt:0: cannot be read"), std::string::npos) << error;
+}

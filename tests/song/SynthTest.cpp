@@ -1,0 +1,86 @@
+// The synthesiser's promises: waves fit their loops (no seam at a forward loop's wrap, a mirror at
+// a ping-pong loop's start), sound at the song's tuning, and samples use the full scale.
+#include "tools/song/Synth.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+InstrumentSource sineInstrument(LoopKind loop, uint32_t loopStart, uint32_t end, int16_t transpose) {
+    InstrumentSource ins;
+    ins.end        = end;
+    ins.loop       = loop;
+    ins.loopStart  = loopStart;
+    ins.transpose  = transpose;
+    ins.designNote = 61;
+    RecipeStep wave;
+    wave.kind  = RecipeKind::Wave;
+    wave.shape = WaveShape::Sine;
+    ins.recipe.push_back(wave);
+    return ins;
+}
+
+int signChanges(const std::vector<int16_t>& v, size_t from, size_t to) {
+    int changes = 0;
+    int last    = 0;
+    for (size_t i = from; i < to; ++i) {
+        const int s = v[i] > 0 ? 1 : v[i] < 0 ? -1 : 0;
+        if (s != 0 && last != 0 && s != last)
+            ++changes;
+        if (s != 0)
+            last = s;
+    }
+    return changes;
+}
+
+} // namespace
+
+TEST(Synth, TheStepIsThePlayersForNoteAndTranspose) {
+    EXPECT_EQ(NoteStep(49, 0), 194u);
+    EXPECT_EQ(NoteStep(37, 0), 96u);
+    EXPECT_EQ(NoteStep(61, 0), 388u);
+    EXPECT_EQ(NoteStep(49, 1202), 254u);
+    EXPECT_EQ(NoteStep(85, -6144), 388u);
+}
+
+TEST(Synth, AForwardLoopWrapsWithoutASeamAtTheSongsTuning) {
+    // 16-bit, loop 11..339 (328 values) at transpose 1792: written C-5 sounds 2 x 152.4 Hz, which
+    // the loop rounds to a whole number of cycles.
+    InstrumentSource ins         = sineInstrument(LoopKind::Forward, 11, 339, 1792);
+    ins.sixteenBit               = true;
+    const std::vector<int16_t> v = SynthesizeSample(ins, 152.4);
+    ASSERT_EQ(v.size(), 340u);
+    EXPECT_EQ(v[339], v[11]); // the value read at the wrap is the loop start's
+    const double cycles = 2 * 152.4 / PlaybackRate(61, 1792) * 328;
+    EXPECT_EQ(signChanges(v, 11, 339), 2 * static_cast<int>(cycles + 0.5));
+    int peak = 0;
+    for (int16_t x : v)
+        peak = std::max(peak, std::abs(static_cast<int>(x)));
+    EXPECT_NEAR(peak, 0.98 * 32767, 2);
+}
+
+TEST(Synth, APingPongLoopMirrorsAboutItsStart) {
+    // A ping-pong loop from 300 to 1100: the wave before the loop is the loop's mirror image, so the
+    // turn at either bound continues the wave.
+    const InstrumentSource ins   = sineInstrument(LoopKind::PingPong, 300, 1100, 0);
+    const std::vector<int16_t> v = SynthesizeSample(ins, 152.4);
+    ASSERT_EQ(v.size(), 1101u);
+    for (size_t k = 1; k <= 300; ++k)
+        ASSERT_EQ(v[300 - k], v[300 + k]) << k;
+    int peak = 0;
+    for (int16_t x : v)
+        peak = std::max(peak, std::abs(static_cast<int>(x)));
+    EXPECT_EQ(peak, 124); // 0.98 of 127
+}
+
+TEST(Synth, AOneShotEndsInSilence) {
+    InstrumentSource ins;
+    ins.end = 1000;
+    RecipeStep noise;
+    noise.kind = RecipeKind::Noise;
+    ins.recipe.push_back(noise);
+    const std::vector<int16_t> v = SynthesizeSample(ins, 152.4);
+    ASSERT_EQ(v.size(), 1001u);
+    EXPECT_EQ(v[1000], 0);
+    EXPECT_GT(signChanges(v, 0, 976), 200); // white noise, not a tone
+}
