@@ -157,7 +157,8 @@ void TriggerNote(ModulePlayer& p, Channel& c) {
             c.sampleData          = p.header.sampleTable[h.dataIndex];
             c.boundBehind         = static_cast<int32_t>(h.loopStart);
             c.boundAhead          = static_cast<int32_t>(h.end);
-            c.sampleFlags         = h.sampleFlags;
+            // The note starts moving forward: the backwards bit is the mixer's, whatever the file holds.
+            c.sampleFlags = static_cast<uint8_t>(h.sampleFlags & ~kSampleFlagBackwards);
             if (p.entryInstrument != 0) {
                 c.instrumentRec = r;
                 c.defaultVolume = h.defaultVolume;

@@ -238,3 +238,30 @@ TEST(Sequencer, NoteWhoseSampleIsMissingIsIgnored) {
     EXPECT_EQ(song.channel(0).period, 0) << "the channel keeps playing what it played";
     EXPECT_EQ(song.channel(0).active, 1);
 }
+
+TEST(Sequencer, NoteStartsForwardWhateverTheFileSaysOfTheMixersBackwardsBit) {
+    // Bit 5 of a sample's flags belongs to the mixer; a file that sets it must not start the note
+    // moving backwards (a one-shot would end unheard, a loop would bounce outside its bounds).
+    for (uint8_t flags :
+         {uint8_t{32}, uint8_t{kSampleLoop | 32}, uint8_t{kSampleLoop | kSamplePingPong | 32}}) {
+        ModuleDescription description = OnePatternSong(8, 1);
+        WriterSample sample =
+            MakeSample(2000, flags, [](uint32_t i) { return static_cast<int>(i % 100) + 1; });
+        sample.loopStart           = 100;
+        description.instruments[0] = SingleSampleInstrument(sample);
+        Put(description, 0, 0, {0, 49, 1, 0, 0, 0});
+        LoadedSong song(description);
+        ASSERT_EQ(PlayerLoadError(), nullptr);
+        PlayerStart(0);
+        std::vector<int32_t> out(2 * 1000);
+        PlayerMix(1000, out.data());
+        const Channel& c = song.channel(0);
+        ASSERT_EQ(c.active, 1) << int{flags};
+        EXPECT_EQ(c.sampleFlags & 32, 0) << int{flags};
+        EXPECT_EQ(c.boundAhead, 2000) << int{flags};
+        EXPECT_GT(c.posInt, 100) << int{flags};
+        EXPECT_LT(c.posInt, 2000) << int{flags};
+        EXPECT_NE(out[2 * 999], 0) << int{flags};
+        PlayerStop();
+    }
+}
