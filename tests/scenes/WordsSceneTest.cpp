@@ -326,9 +326,11 @@ TEST_F(WordsScene, EchoAndLongLinesScrollTheirTexts) {
 
 namespace {
 
-// Every glyph drawn alone at the smallest size the show uses (scale 0.8, as the waving words), in the
-// middle of the frame, as a bitmap of covered pixels.
-std::vector<bool> glyphBitmap(unsigned char code) {
+// Every glyph drawn alone at the smallest size the show uses (scale 0.8, as the waving words), at the
+// middle of the frame, as a bitmap of the covered pixels of the box round the middle that holds it.
+constexpr int boxLeft = 240, boxTop = 180, boxWidth = 160, boxHeight = 90; // pixels
+
+std::vector<uint8_t> glyphBitmap(unsigned char code) {
     char cell[1]              = {static_cast<char>(code)};
     WordParams p              = Words8;
     p.window                  = cell;
@@ -343,9 +345,17 @@ std::vector<bool> glyphBitmap(unsigned char code) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     renderRecord(p, 0.0);
     const std::vector<uint8_t> rgba = readFrame();
-    std::vector<bool> bitmap(rgba.size() / 4);
-    for (size_t i = 0; i < bitmap.size(); ++i)
-        bitmap[i] = rgba[i * 4] > 127;
+    long outside                    = 0;
+    for (int y = 0; y < HeadlessHeight; ++y)
+        for (int x = 0; x < HeadlessWidth; ++x)
+            if (x < boxLeft || x >= boxLeft + boxWidth || y < boxTop || y >= boxTop + boxHeight)
+                outside += rgba[static_cast<size_t>(y * HeadlessWidth + x) * 4] > 127;
+    EXPECT_EQ(outside, 0) << "'" << static_cast<char>(code) << "' reaches out of its box";
+    std::vector<uint8_t> bitmap(static_cast<size_t>(boxWidth * boxHeight));
+    for (int y = 0; y < boxHeight; ++y)
+        for (int x = 0; x < boxWidth; ++x)
+            bitmap[static_cast<size_t>(y * boxWidth + x)] =
+                rgba[static_cast<size_t>((boxTop + y) * HeadlessWidth + boxLeft + x) * 4] > 127;
     return bitmap;
 }
 
@@ -354,10 +364,10 @@ std::vector<bool> glyphBitmap(unsigned char code) {
 TEST_F(WordsScene, EveryGlyphDrawsAPictureOfItsOwnAtTheSmallestSize) {
     SceneWords.init(nullptr);
     const std::string drawable = "!.:abcdefghijklmnopqrstuvwxyz";
-    std::vector<std::vector<bool>> bitmaps;
+    std::vector<std::vector<uint8_t>> bitmaps;
     for (char c : drawable) {
         bitmaps.push_back(glyphBitmap(static_cast<unsigned char>(c)));
-        const long covered = std::count(bitmaps.back().begin(), bitmaps.back().end(), true);
+        const long covered = std::count(bitmaps.back().begin(), bitmaps.back().end(), uint8_t{1});
         EXPECT_GT(covered, c == '.' ? 20 : 60) << "'" << c << "' covers too little to read";
     }
     double closest = 1;
