@@ -19,13 +19,19 @@ bool inside(const ImageBounds& b, uint64_t offset, uint64_t bytes) {
     return offset <= b.size && bytes <= b.size - offset;
 }
 
+// Whether the bytes from start up to end share any byte with the sample block.
+bool overlapsBlock(const ImageBounds& b, uint64_t start, uint64_t end) {
+    return start < b.blockEnd && b.blockStart < end;
+}
+
 uint32_t tableEntry(const uint8_t* image, uint32_t tableOffset, uint32_t index) {
     return ReadU32(image + tableOffset + 4 * index);
 }
 
-// Walks a pattern's rows; marks the instruments its entries name. Null when it is well formed.
+// Walks a pattern's rows; marks the instruments its entries name and gives the offset just past
+// its last row. Null when it is well formed.
 const char* checkPattern(const ImageBounds& b, uint32_t offset, uint32_t channelCount,
-                         uint32_t instrumentCount, bool* instrumentUsed) {
+                         uint32_t instrumentCount, bool* instrumentUsed, uint64_t* patternEnd) {
     if (offset < kHeaderBytes || !inside(b, offset, 4))
         return "a played order names a pattern whose offset lies outside the image";
     const uint32_t rows = ReadU32(b.image + offset);
@@ -63,6 +69,7 @@ const char* checkPattern(const ImageBounds& b, uint32_t offset, uint32_t channel
             at += bytes;
         }
     }
+    *patternEnd = at;
     return nullptr;
 }
 
@@ -129,6 +136,9 @@ const char* CheckModuleImage(const uint8_t* image, uint32_t imageSize) {
     if (sampleDataOffset < kHeaderBytes || !inside(b, sampleDataOffset, count8 + 2 * count16))
         return "the sample block lies outside the image";
     b.blockEnd = sampleDataOffset + count8 + 2 * count16;
+    // The load decodes a delta-coded block in place after these checks: nothing checked may lie
+    // in it, or the decoding would rewrite what was found well formed.
+    const bool deltaCoded = (ReadU16(image + 26) & kFlagDeltaSamples) != 0;
 
     bool instrumentUsed[kInstrumentSlots + 1] = {};
     bool patternChecked[kPatternSlots]        = {};
@@ -139,8 +149,12 @@ const char* CheckModuleImage(const uint8_t* image, uint32_t imageSize) {
         const uint32_t offset = tableEntry(image, kPatternTableAt, pattern);
         if (offset == 0)
             return "a played order names a pattern that does not exist";
-        if (const char* fault = checkPattern(b, offset, channelCount, instrumentCount, instrumentUsed))
+        uint64_t patternEnd = 0;
+        if (const char* fault =
+                checkPattern(b, offset, channelCount, instrumentCount, instrumentUsed, &patternEnd))
             return fault;
+        if (deltaCoded && overlapsBlock(b, offset, patternEnd))
+            return "a played pattern lies inside the delta-coded sample block";
         patternChecked[pattern] = true;
     }
 
@@ -154,6 +168,9 @@ const char* CheckModuleImage(const uint8_t* image, uint32_t imageSize) {
         const uint64_t samples = record->sampleCount;
         if (!inside(b, offset + uint64_t{sizeof(InstrumentRecord)}, samples * sizeof(SampleHeader)))
             return "an instrument's sample headers lie outside the image";
+        if (deltaCoded &&
+            overlapsBlock(b, offset, offset + sizeof(InstrumentRecord) + samples * sizeof(SampleHeader)))
+            return "an instrument lies inside the delta-coded sample block";
         if (record->autoVibType > 3)
             return "an instrument's auto-vibrato type is above 3";
         if (const char* fault = checkEnvelope(record->volEnvLast, record->volEnvLoopStart,

@@ -257,3 +257,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerLoadRejects, ::testing::Values(
     Malformation{"AutoVibratoPageBeyond3",    [](auto& im) { im[InstrumentOffset(im) + 102] = 4; },              "auto-vibrato"}),
     [](const ::testing::TestParamInfo<Malformation>& param) { return std::string(param.param.name); });
 // clang-format on
+
+TEST(PlayerLoad, RejectsPatternsAndInstrumentsThatTheDeltaDecodingWouldRewrite) {
+    // A delta-coded block of the values 1, 1, 1, ... stores the bytes 1, 0, 0, ...: read before
+    // the decoding they form a one-row pattern, or an instrument with one sample, that pass every
+    // check; the decoding in place turns them into 0x01010101 rows or sample headers.
+    ModuleDescription description = OnePatternSong(4, 1);
+    description.flags             = kFlagDeltaSamples;
+    description.instruments[0]    = SingleSampleInstrument(MakeSample(399, 0, [](uint32_t) { return 1; }));
+    Put(description, 0, 0, {0, 49, 1, 0, 0, 0});
+    const std::vector<uint8_t> good = WriteModule(description);
+    const uint32_t block            = ReadImageU32(good, 28);
+    for (uint32_t table : {kPatternTableOffset, kInstrumentTableOffset}) {
+        std::vector<uint8_t> image = good;
+        WriteImageU32(image, table, block);
+        const std::vector<uint8_t> before = image;
+        LoadedSong song(image);
+        EXPECT_NE(PlayerLoadError(), nullptr) << "table at " << table;
+        EXPECT_EQ(song.image, before) << "a rejected image is left as it was";
+        // The same layout without delta coding is read as it stands, and loads.
+        image[26] = 0;
+        LoadedSong plain(image);
+        EXPECT_EQ(PlayerLoadError(), nullptr) << "table at " << table;
+    }
+    activePlayer = nullptr;
+}
