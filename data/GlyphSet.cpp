@@ -151,7 +151,7 @@ const GlyphSetData GlyphSet = {
         // "!" (33): 4 triangles
         4,
         392, 393, 390,  390, 393, 391,  394, 397, 395,  396, 397, 394,
-        // codes """ (34) to "-" (45): no glyph
+        // codes 34 to "-" (45): no glyph
         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
         // "." (46): 2 triangles
         2,

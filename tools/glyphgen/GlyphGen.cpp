@@ -261,7 +261,7 @@ std::string formatNumber(double v) {
 }
 
 std::string describeCode(int code) {
-    if (code > 32 && code < 127)
+    if (code > 32 && code < 127 && code != '"' && code != '\\')
         return std::string("\"") + char(code) + "\" (" + std::to_string(code) + ")";
     return std::to_string(code);
 }
