@@ -37,7 +37,8 @@ struct Capture {
     int64_t frame    = 0; // video frames drawn
     bool pngWritten  = false;
     bool toReached   = false;
-    SongPos position = {0, 0};
+    SongPos position = {0, 0}; // of the frame being drawn
+    SongPos previous = {0, 0}; // of the frame before it
     WallClock::time_point started;
     WallClock::time_point lastProgress;
     bool progressShown = false;
@@ -68,8 +69,12 @@ void progress(bool last) {
 
 // Finishes every output and ends the process: status 0 only when all went well and every asked-for
 // position was reached.
-[[noreturn]] void finishCapture(int32_t status) {
+[[noreturn]] void finishCapture(int32_t status, const char* ending = nullptr) {
     progress(true);
+    if (ending != nullptr) {
+        std::fprintf(stderr, "qelv-capture: at %d:%d %s\n", capture.position.order, capture.position.row,
+                     ending);
+    }
     if (!capture.options.wav.empty() && !WavClose(&capture.wav)) {
         std::fprintf(stderr, "qelv-capture: cannot finish %s\n", capture.options.wav.c_str());
         status = 1;
@@ -101,7 +106,7 @@ void progress(bool last) {
 
 // The end scene ends the show here, after its frame was drawn (and never shown).
 void exitHook(int32_t status) {
-    finishCapture(status);
+    finishCapture(status, "the end scene ended the show");
 }
 
 int64_t captureProc(PlatformWindow* window, PlatformMessage message, int64_t, int64_t) {
@@ -113,7 +118,7 @@ int64_t captureProc(PlatformWindow* window, PlatformMessage message, int64_t, in
         ShowInit(window);
         SetViewport(HeadlessWidth, HeadlessHeight);
     } else if (message == PlatformDestroy) {
-        finishCapture(0); // no entry active: the show ends in order
+        finishCapture(0, "nothing of the show is active here: the show ended in order");
     }
     return 0;
 }
@@ -192,14 +197,21 @@ int main(int argc, char** argv) {
         capture.position      = unpackSongPos(packed);
         ShowFrame();
 
-        if (options.atGiven && !capture.pngWritten && !songPosBefore(capture.position, options.at)) {
+        // The frame at the position, or the first one past it when a low frame rate (or a pattern
+        // break) stepped over it.
+        const bool atReached =
+            capture.position.order == options.at.order && capture.position.row == options.at.row;
+        const bool atCrossed = capture.frame > 0 && songPosBefore(capture.previous, options.at) &&
+                               songPosBefore(options.at, capture.position);
+        if (options.atGiven && !capture.pngWritten && (atReached || atCrossed)) {
             if (!headlessWritePng(options.png.c_str())) {
                 std::fprintf(stderr, "\nqelv-capture: cannot write %s\n", options.png.c_str());
                 finishCapture(1);
             }
             capture.pngWritten = true;
-            std::fprintf(stderr, "\nqelv-capture: wrote %s at %d:%d\n", options.png.c_str(),
-                         capture.position.order, capture.position.row);
+            std::fprintf(stderr, "\nqelv-capture: wrote %s at %d:%d%s\n", options.png.c_str(),
+                         capture.position.order, capture.position.row,
+                         atReached ? "" : " (the first frame after the position asked for)");
             if (pngOnly) {
                 finishCapture(0);
             }
@@ -229,6 +241,7 @@ int main(int argc, char** argv) {
             finishCapture(1);
         }
 
+        capture.previous = capture.position;
         ++capture.frame;
         const int64_t clockBefore = (capture.frame - 1) * countsPerSecond / options.fps;
         const int64_t clockAfter  = capture.frame * countsPerSecond / options.fps;

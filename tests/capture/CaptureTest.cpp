@@ -1,0 +1,250 @@
+// qelv-capture: its options, and the real tool rendering the show end to end with a silent song
+// of the show's timeline: the end scene reached with status 0, the soundtrack as long as the
+// song's rows from 1:0 to 16:62, the black first frame, the clear colour at 1:40, the MP4 streams.
+#include "music/ModulePlayer.h"
+#include "music/Player.h"
+#include "tests/runtime/songs/TestSongs.h"
+#include "tools/capture/CaptureOptions.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const std::string Tool = std::string(QELV_BINARY_DIR) + "/tools/capture/qelv-capture";
+
+std::string path(const std::string& name) {
+    return std::string(QELV_BINARY_DIR) + "/capture-test-" + name;
+}
+
+struct ToolRun {
+    int status = -1; // exit status, -1 when it did not exit normally
+    std::string messages;
+};
+
+// Runs the tool with args, its stderr kept; extraEnv entries replace the environment's.
+ToolRun runTool(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
+    const std::string errors     = path("stderr.txt");
+    std::vector<std::string> all = {Tool};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings = extraEnv;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        bool replaced           = false;
+        for (const std::string& extra : extraEnv) {
+            replaced = replaced || entry.substr(0, entry.find('=')) == extra.substr(0, extra.find('='));
+        }
+        if (!replaced) {
+            envStrings.push_back(entry);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ToolRun run;
+    if (posix_spawn(&pid, Tool.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+        return run;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errors);
+    run.messages.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+}
+
+std::string writeSong(const std::string& name, const std::vector<uint8_t>& image) {
+    const std::string file = path(name);
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    return file;
+}
+
+std::vector<uint8_t> readRgb(const std::string& file) {
+    png_image image = {};
+    image.version   = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) {
+        return {};
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+        return {};
+    }
+    return rgb;
+}
+
+// Frames of sound from 1:0 until the song first stands at order:row, mixed by the real player.
+int64_t framesUntil(std::vector<uint8_t> image, int32_t order, int32_t row) {
+    static ModulePlayer record;
+    PlayerLoad(image.data(), static_cast<uint32_t>(image.size()), &record);
+    PlayerStart(1);
+    std::vector<int32_t> mix(2 * 64);
+    int64_t frames = 0;
+    while (PlayerPosition() != order * 256 + row && frames < 44100LL * 600) {
+        PlayerMix(64, mix.data());
+        frames += 64;
+    }
+    return frames;
+}
+
+} // namespace
+
+TEST(CaptureOptions, ParsesEveryOptionAndDefaultsToTheWholeShowAsVideo) {
+    CaptureOptions options;
+    std::string error;
+    const char* none[] = {"qelv-capture"};
+    ASSERT_TRUE(ParseCaptureOptions(1, none, &options, &error));
+    EXPECT_EQ(options.fps, 60);
+    EXPECT_EQ(options.video, "qelv.mp4");
+
+    const char* all[] = {"qelv-capture", "--fps",    "24",   "--at",   "7:0",   "--png",
+                         "a.png",        "--frames", "dir",  "--wav",  "s.wav", "--video",
+                         "v.mp4",        "--to",     "16:3", "--song", "x.qxm"};
+    ASSERT_TRUE(ParseCaptureOptions(17, all, &options, &error)) << error;
+    EXPECT_EQ(options.fps, 24);
+    EXPECT_TRUE(options.atGiven);
+    EXPECT_EQ(options.at.order, 7);
+    EXPECT_EQ(options.at.row, 0);
+    EXPECT_EQ(options.png, "a.png");
+    EXPECT_EQ(options.framesDir, "dir");
+    EXPECT_EQ(options.wav, "s.wav");
+    EXPECT_EQ(options.video, "v.mp4");
+    EXPECT_TRUE(options.toGiven);
+    EXPECT_EQ(options.to.order, 16);
+    EXPECT_EQ(options.to.row, 3);
+    EXPECT_EQ(options.song, "x.qxm");
+}
+
+TEST(CaptureOptions, RejectsMistakesWithAMessage) {
+    const std::vector<std::vector<const char*>> bad = {
+        {"qelv-capture", "--fps"},      // no value
+        {"qelv-capture", "--fps", "0"}, // out of range
+        {"qelv-capture", "--fps", "30x"},
+        {"qelv-capture", "--at", "7", "--png", "a"}, // no row
+        {"qelv-capture", "--at", "7:256", "--png", "a"},
+        {"qelv-capture", "--at", "7:0"},    // --at without --png
+        {"qelv-capture", "--png", "a.png"}, // --png without --at
+        {"qelv-capture", "--to", ":3"},
+        {"qelv-capture", "--speed", "2"}, // unknown
+    };
+    for (const auto& args : bad) {
+        CaptureOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseCaptureOptions(static_cast<int>(args.size()), args.data(), &options, &error))
+            << args[1];
+        EXPECT_FALSE(error.empty()) << args[1];
+    }
+}
+
+TEST(CaptureTool, TheFirstFrameIsBlackUnderFromBlack) {
+    const std::string song = writeSong("silent.qxm", TimelineSong(6, 125, false));
+    const std::string png  = path("at-1-0.png");
+    const ToolRun run      = runTool({"--song", song, "--at", "1:0", "--png", png});
+    ASSERT_EQ(run.status, 0) << run.messages;
+    const std::vector<uint8_t> rgb = readRgb(png);
+    ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+    int brightest = 0;
+    for (uint8_t v : rgb) {
+        brightest = std::max<int>(brightest, v);
+    }
+    EXPECT_EQ(brightest, 0);
+}
+
+TEST(CaptureTool, RendersTheWholeShowToTheEndSceneWithItsSoundtrack) {
+    const std::vector<uint8_t> image = TimelineSong(6, 125, false);
+    const std::string song           = writeSong("silent-whole.qxm", image);
+    const std::string wav            = path("whole.wav");
+    const std::string png            = path("at-1-40.png");
+    // At 5 frames a second every frame is 0.2 s; rows 16:62 and 16:63 last 0.24 s, so a frame falls
+    // on the end scene.
+    const int fps = 5;
+    const ToolRun run =
+        runTool({"--song", song, "--fps", std::to_string(fps), "--wav", wav, "--at", "1:40", "--png", png});
+    ASSERT_EQ(run.status, 0) << run.messages;
+    const bool ended = run.messages.find("at 16:62 the end scene ended the show") != std::string::npos ||
+                       run.messages.find("at 16:63 the end scene ended the show") != std::string::npos;
+    EXPECT_TRUE(ended) << run.messages;
+    EXPECT_NE(run.messages.find("frame"), std::string::npos);
+
+    // The soundtrack: every frame's share of 44100 frames a second, up to the frame that reached
+    // 16:62 (which the end scene never shows).
+    std::ifstream in(wav, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 44u);
+    EXPECT_EQ(std::string(bytes.data(), 4), "RIFF");
+    const int64_t wavFrames  = static_cast<int64_t>(bytes.size() - 44) / 4;
+    const int64_t songFrames = framesUntil(image, 16, 62);
+    EXPECT_NEAR(static_cast<double>(songFrames), 972 * TimelineRowFrames(6, 125),
+                64); // 1:0 to 16:62 is 972 rows here
+    EXPECT_GE(wavFrames, songFrames - 64);
+    EXPECT_LE(wavFrames, songFrames + 44100 / fps);
+
+    // At 1:40 the violet clear colour shows wherever no scene draws.
+    const std::vector<uint8_t> rgb = readRgb(png);
+    ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+    size_t violet = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        violet += rgb[i] == 43 && rgb[i + 1] == 0 && rgb[i + 2] == 36;
+    }
+    EXPECT_GT(violet, rgb.size() / 3 / 20) << "pixels of the clear colour: " << violet;
+}
+
+TEST(CaptureTool, WritesAnMp4WithH264AndAacThroughFfmpeg) {
+    const std::string song  = writeSong("loud.qxm", TimelineSong(6, 125, true));
+    const std::string video = path("short.mp4");
+    std::remove(video.c_str());
+    const ToolRun run = runTool({"--song", song, "--fps", "25", "--video", video, "--to", "1:16"});
+    ASSERT_EQ(run.status, 0) << run.messages;
+    const std::string probe   = path("probe.txt");
+    const std::string command = "ffprobe -v error -show_entries stream=codec_name,nb_frames -of compact '" +
+                                video + "' > '" + probe + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(probe);
+    const std::string streams((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(streams.find("codec_name=h264"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("codec_name=aac"), std::string::npos) << streams;
+    // Row 16 begins 1.92 s in, on the tick that runs at the start of the 49th frame's mix, so the
+    // 50th frame (index 49) is the first drawn at 1:16.
+    EXPECT_NE(streams.find("nb_frames=50"), std::string::npos) << streams;
+}
+
+TEST(CaptureTool, APositionNeverReachedABadOptionOrNoFfmpegFailsWithAMessage) {
+    const std::string song = writeSong("silent-short.qxm", TimelineSong(6, 125, false));
+    ToolRun run = runTool({"--song", song, "--at", "2:0", "--png", path("never.png"), "--to", "1:10"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.messages.find("never reached 2:0"), std::string::npos) << run.messages;
+
+    run = runTool({"--fps", "zero"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.messages.find("--fps"), std::string::npos) << run.messages;
+
+    run = runTool({"--song", song, "--video", path("none.mp4"), "--to", "1:2"}, {"PATH=/nonexistent"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.messages.find("ffmpeg"), std::string::npos) << run.messages;
+}
