@@ -121,8 +121,11 @@ TEST(SongCompiler, InstrumentsHaveTheSongsSampleShapesAndEnvelopes) {
         EXPECT_EQ(static_cast<int16_t>(u16At(s + 11)), t.transpose);
         EXPECT_EQ(u16At(s + 13), n); // sample of instrument n + 1 at sampleTable entry n
         // The values the loader decoded in place are the synthesiser's, end + 1 of them.
-        const std::vector<int16_t> expected =
-            SynthesizeSample(built().source.instruments[static_cast<size_t>(n)], built().source.tuningHz);
+        std::vector<int16_t> expected;
+        std::string error;
+        ASSERT_TRUE(SynthesizeSample(built().source.instruments[static_cast<size_t>(n)],
+                                     built().source.tuningHz, expected, error))
+            << error;
         ASSERT_EQ(expected.size(), t.end + 1);
         const uint8_t* data = h.sampleTable[u16At(s + 13)];
         for (size_t i = 0; i < expected.size(); ++i) {

@@ -108,6 +108,32 @@ TEST(SongSource, AMistakeIsReportedWithItsFileAndLine) {
     }
 }
 
+TEST(SongSource, ARecipeThatGivesSilenceIsNamedWithItsInstrumentsLine) {
+    const int kickLine = lineStarting(kSource / "instruments.txt", "instrument 1 ");
+    fs::path dir;
+    {
+        // Every recipe line of the kick at gain 0.
+        dir = copyWithLine("silent", "instruments.txt", kickLine, "instrument 1 kick");
+        std::ifstream in(dir / "instruments.txt");
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        in.close();
+        for (size_t i = static_cast<size_t>(kickLine);
+             i < lines.size() && lines[i].rfind("instrument", 0) != 0; ++i)
+            if (lines[i].find("tone ") != std::string::npos || lines[i].find("noise ") != std::string::npos)
+                lines[i] += " gain=0";
+        std::ofstream out(dir / "instruments.txt");
+        for (const std::string& l : lines)
+            out << l << "\n";
+    }
+    std::vector<uint8_t> image;
+    std::string error;
+    EXPECT_FALSE(BuildSongImage(dir.string(), image, error));
+    EXPECT_EQ(error, (dir / "instruments.txt").string() + ":" + std::to_string(kickLine) +
+                         ": instrument 1: the recipe gives silence");
+}
+
 TEST(SongSource, AMissingPatternFileIsNamed) {
     const fs::path dir = fs::path(QELV_BINARY_DIR) / "song-source-tests" / "missing";
     fs::remove_all(dir);

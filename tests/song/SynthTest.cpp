@@ -20,6 +20,13 @@ InstrumentSource sineInstrument(LoopKind loop, uint32_t loopStart, uint32_t end,
     return ins;
 }
 
+std::vector<int16_t> synthesize(const InstrumentSource& ins) {
+    std::vector<int16_t> values;
+    std::string error;
+    EXPECT_TRUE(SynthesizeSample(ins, 152.4, values, error)) << error;
+    return values;
+}
+
 int signChanges(const std::vector<int16_t>& v, size_t from, size_t to) {
     int changes = 0;
     int last    = 0;
@@ -48,7 +55,7 @@ TEST(Synth, AForwardLoopWrapsWithoutASeamAtTheSongsTuning) {
     // the loop rounds to a whole number of cycles.
     InstrumentSource ins         = sineInstrument(LoopKind::Forward, 11, 339, 1792);
     ins.sixteenBit               = true;
-    const std::vector<int16_t> v = SynthesizeSample(ins, 152.4);
+    const std::vector<int16_t> v = synthesize(ins);
     ASSERT_EQ(v.size(), 340u);
     EXPECT_EQ(v[339], v[11]); // the value read at the wrap is the loop start's
     const double cycles = 2 * 152.4 / PlaybackRate(61, 1792) * 328;
@@ -63,7 +70,7 @@ TEST(Synth, APingPongLoopMirrorsAboutItsStart) {
     // A ping-pong loop from 300 to 1100: the wave before the loop is the loop's mirror image, so the
     // turn at either bound continues the wave.
     const InstrumentSource ins   = sineInstrument(LoopKind::PingPong, 300, 1100, 0);
-    const std::vector<int16_t> v = SynthesizeSample(ins, 152.4);
+    const std::vector<int16_t> v = synthesize(ins);
     ASSERT_EQ(v.size(), 1101u);
     for (size_t k = 1; k <= 300; ++k)
         ASSERT_EQ(v[300 - k], v[300 + k]) << k;
@@ -79,8 +86,32 @@ TEST(Synth, AOneShotEndsInSilence) {
     RecipeStep noise;
     noise.kind = RecipeKind::Noise;
     ins.recipe.push_back(noise);
-    const std::vector<int16_t> v = SynthesizeSample(ins, 152.4);
+    const std::vector<int16_t> v = synthesize(ins);
     ASSERT_EQ(v.size(), 1001u);
     EXPECT_EQ(v[1000], 0);
     EXPECT_GT(signChanges(v, 0, 976), 200); // white noise, not a tone
+}
+
+TEST(Synth, AResonantFilterStaysStableAndSilenceIsRefused) {
+    // A high-pass near the top of the band with almost no damping would run away without the
+    // filter's limit; the result must still be a finite full-scale sample.
+    InstrumentSource ins;
+    ins.end = 888;
+    RecipeStep noise;
+    noise.kind       = RecipeKind::Noise;
+    noise.highpassHz = 20000;
+    noise.resonance  = 1.95;
+    noise.decayMs    = 6;
+    ins.recipe.push_back(noise);
+    const std::vector<int16_t> v = synthesize(ins);
+    int peak                     = 0;
+    for (int16_t x : v)
+        peak = std::max(peak, std::abs(static_cast<int>(x)));
+    EXPECT_EQ(peak, 124);
+
+    ins.recipe[0].gain = 0;
+    std::vector<int16_t> values;
+    std::string error;
+    EXPECT_FALSE(SynthesizeSample(ins, 152.4, values, error));
+    EXPECT_EQ(error, "the recipe gives silence");
 }

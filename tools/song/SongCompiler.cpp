@@ -59,7 +59,11 @@ bool DescribeSong(const SongSource& song, ModuleDescription& d, std::string& err
         s.defaultVolume = ins.volume;
         s.defaultPan    = ins.pan;
         s.transpose     = ins.transpose;
-        s.values        = SynthesizeSample(ins, song.tuningHz);
+        if (!SynthesizeSample(ins, song.tuningHz, s.values, error)) {
+            error = "instruments.txt:" + std::to_string(ins.line) + ": instrument " +
+                    std::to_string(ins.number) + ": " + error;
+            return false;
+        }
         w.samples.push_back(s);
         d.instruments.push_back(w);
     }
@@ -80,6 +84,8 @@ bool DescribeSong(const SongSource& song, ModuleDescription& d, std::string& err
         d.patterns.push_back(w);
     }
     error = CheckModuleDescription(d);
+    if (!error.empty())
+        error = "the compiled song: " + error;
     return error.empty();
 }
 
@@ -89,7 +95,7 @@ bool BuildSongImage(const std::string& folder, std::vector<uint8_t>& image, std:
         return false;
     ModuleDescription description;
     if (!DescribeSong(song, description, error)) {
-        error = folder + ": " + error;
+        error = folder + (error.rfind("instruments.txt:", 0) == 0 ? "/" : ": ") + error;
         return false;
     }
     image = WriteModule(description);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-// Fills a module description from a source; false with a message when the writer's checks find a
-// mistake the parser cannot see (a loop outside its sample and the like).
+// Fills a module description from a source; false with a message when a recipe gives no usable
+// sample ("instruments.txt:LINE: ...") or the writer's checks find a mistake the parser cannot see.
 bool DescribeSong(const SongSource& song, ModuleDescription& description, std::string& error);
 
 // Reads a source folder and builds its image; false with "FILE:LINE: what" or the writer's message.

@@ -696,7 +696,7 @@ bool ReadSongSource(const std::string& folder, SongSource& song, std::string& er
     for (uint8_t p : song.afterOrders)
         highest = p > highest ? p : highest;
     for (int p = 0; p <= highest; ++p) {
-        char name[32];
+        char name[64];
         std::snprintf(name, sizeof name, "/patterns/pattern-%02d.txt", p);
         song.patterns.emplace_back();
         if (!readPatternFile(folder + name, p, song, song.patterns.back(), error))

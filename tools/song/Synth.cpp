@@ -6,6 +6,7 @@
 #include "tools/song/DetMath.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -195,9 +196,10 @@ void addTone(const InstrumentSource& ins, const RecipeStep& step, std::vector<do
 // State-variable filter (two poles): f = 2 sin(pi fc / rate), damping q.
 struct Filter {
     double f = 0, q = 0.7, low = 0, band = 0;
+    // The filter stays stable while f^2 + 2 q f < 4; f is kept below f^2 + 2 q f = 3.6.
     Filter(double hz, double rate, double damping) : q(damping) {
         const double fc = std::min(hz, rate * 0.2);
-        f               = 2.0 * detmath::Sin(detmath::kPi * fc / rate);
+        f               = std::min(2.0 * detmath::Sin(detmath::kPi * fc / rate), std::sqrt(q * q + 3.6) - q);
     }
     double high(double in) {
         low += f * band;
@@ -256,7 +258,8 @@ double PlaybackRate(int note, int transpose) {
     return static_cast<double>(NoteStep(note, transpose)) * 44100.0 / 1024.0;
 }
 
-std::vector<int16_t> SynthesizeSample(const InstrumentSource& ins, double tuningHz) {
+bool SynthesizeSample(const InstrumentSource& ins, double tuningHz, std::vector<int16_t>& values,
+                      std::string& error) {
     std::vector<double> sum(ins.end + 1, 0.0);
     for (const RecipeStep& step : ins.recipe) {
         switch (step.kind) {
@@ -280,15 +283,24 @@ std::vector<int16_t> SynthesizeSample(const InstrumentSource& ins, double tuning
             sum[sum.size() - 1 - k] *= static_cast<double>(k) / static_cast<double>(fade);
     }
     double peak = 0;
-    for (double x : sum)
+    for (double x : sum) {
+        if (!std::isfinite(x)) {
+            error = "the recipe's result is not finite";
+            return false;
+        }
         peak = std::max(peak, std::abs(x));
+    }
+    if (peak == 0) {
+        error = "the recipe gives silence";
+        return false;
+    }
     const double full  = ins.sixteenBit ? 32767.0 : 127.0;
     const double scale = peak > 0 ? ins.peak * full / peak : 0.0;
-    std::vector<int16_t> values(sum.size());
+    values.assign(sum.size(), 0);
     for (size_t i = 0; i < sum.size(); ++i) {
         const int64_t v = std::clamp<int64_t>(detmath::Round(sum[i] * scale), ins.sixteenBit ? -32768 : -128,
                                               ins.sixteenBit ? 32767 : 127);
         values[i]       = static_cast<int16_t>(v);
     }
-    return values;
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "tools/song/SongSource.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Sample values per second at which the player plays a note (1..96) of a sample with the given
@@ -14,5 +15,7 @@ double PlaybackRate(int note, int transpose);
 uint32_t NoteStep(int note, int transpose);
 
 // The sample of an instrument: end + 1 values, full-scale 8-bit (-128..127) or 16-bit values.
-// tuningHz is what written C-4 sounds at octave 0.
-std::vector<int16_t> SynthesizeSample(const InstrumentSource& instrument, double tuningHz);
+// tuningHz is what written C-4 sounds at octave 0. False with a message when the recipe gives
+// silence or a result that is not finite.
+bool SynthesizeSample(const InstrumentSource& instrument, double tuningHz, std::vector<int16_t>& values,
+                      std::string& error);

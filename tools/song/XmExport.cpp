@@ -137,7 +137,7 @@ std::vector<uint8_t> ExportXm(const ImageView& v) {
         const ImageInstrument& ins = v.instruments[i];
         const size_t start         = w.out.size();
         w.u32(ins.samples.empty() ? 29 : 263);
-        char name[32];
+        char name[48];
         std::snprintf(name, sizeof name, "qelv %02zu", i + 1);
         w.text(name, 22);
         w.u8(0);
