@@ -3,6 +3,7 @@
 // Written by tools/glyphgen from data/glyphs/glyphs.txt.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr int GlyphVertexCount    = 418;  // points in the vertex table
@@ -16,5 +17,8 @@ struct GlyphSetData {
     float vertices[GlyphVertexCount][2];       // x, y in glyph units
     uint16_t indexStream[GlyphIndexWordCount]; // records for codes 33..255, back to back
 };
+
+static_assert(offsetof(GlyphSetData, indexStream) == GlyphVertexCount * 2 * sizeof(float),
+              "the index stream follows the vertex table directly");
 
 extern const GlyphSetData GlyphSet;
