@@ -1,0 +1,205 @@
+// Readers of what a run of the Windows test build leaves (log, PPM pictures, the XWD screen, raw
+// sound) and the song reference mixed in this process with the show's own song and player.
+#include "tests/windows/RunRecord.h"
+
+#include "data/SongImage.h"
+#include "music/AudioOutput.h"
+#include "music/ModulePlayer.h"
+#include "music/Player.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+std::vector<std::string> readLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+int findLine(const std::vector<std::string>& lines, const std::string& text, int from) {
+    for (int i = from < 0 ? 0 : from; i < static_cast<int>(lines.size()); ++i) {
+        if (lines[static_cast<size_t>(i)].rfind(text, 0) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::vector<FrameLine> frameLines(const std::vector<std::string>& lines) {
+    std::vector<FrameLine> frames;
+    for (const std::string& line : lines) {
+        long long frame = 0;
+        FrameLine f     = {};
+        if (std::sscanf(line.c_str(), "frame %lld seconds %lf position %d:%d sound %d", &frame, &f.seconds,
+                        &f.order, &f.row, &f.sound) == 5) {
+            f.frame = frame;
+            frames.push_back(f);
+        }
+    }
+    return frames;
+}
+
+namespace {
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+uint32_t bigEndian32(const std::vector<uint8_t>& bytes, size_t offset) {
+    return static_cast<uint32_t>(bytes[offset]) << 24 | static_cast<uint32_t>(bytes[offset + 1]) << 16 |
+           static_cast<uint32_t>(bytes[offset + 2]) << 8 | static_cast<uint32_t>(bytes[offset + 3]);
+}
+
+int shiftOf(uint32_t mask) {
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+} // namespace
+
+bool readPpm(const std::string& path, Picture* picture) {
+    const std::vector<uint8_t> bytes = readFile(path);
+    int width = 0, height = 0, maxValue = 0, headerBytes = 0;
+    const std::string head(bytes.begin(),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(bytes.size(), 64)));
+    if (std::sscanf(head.c_str(), "P6 %d %d %d%n", &width, &height, &maxValue, &headerBytes) != 3 ||
+        maxValue != 255 || width <= 0 || height <= 0) {
+        return false;
+    }
+    const size_t start = static_cast<size_t>(headerBytes) + 1; // one white-space byte after the header
+    const size_t size  = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+    if (bytes.size() < start + size) {
+        return false;
+    }
+    picture->width  = width;
+    picture->height = height;
+    picture->rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(start + size));
+    return true;
+}
+
+bool readXwd(const std::string& path, Picture* picture) {
+    const std::vector<uint8_t> bytes = readFile(path);
+    if (bytes.size() < 100) {
+        return false;
+    }
+    const uint32_t headerSize   = bigEndian32(bytes, 0);
+    const uint32_t width        = bigEndian32(bytes, 16);
+    const uint32_t height       = bigEndian32(bytes, 20);
+    const uint32_t byteOrder    = bigEndian32(bytes, 28); // 0: least significant byte first
+    const uint32_t bitsPerPixel = bigEndian32(bytes, 44);
+    const uint32_t bytesPerLine = bigEndian32(bytes, 48);
+    const uint32_t redMask      = bigEndian32(bytes, 56);
+    const uint32_t greenMask    = bigEndian32(bytes, 60);
+    const uint32_t blueMask     = bigEndian32(bytes, 64);
+    const uint32_t colours      = bigEndian32(bytes, 76);
+    const size_t start          = headerSize + static_cast<size_t>(colours) * 12;
+    if (bitsPerPixel != 32 || bytes.size() < start + static_cast<size_t>(bytesPerLine) * height) {
+        return false;
+    }
+    picture->width  = static_cast<int>(width);
+    picture->height = static_cast<int>(height);
+    picture->rgb.resize(static_cast<size_t>(width) * height * 3);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const size_t at      = start + static_cast<size_t>(y) * bytesPerLine + x * 4;
+            const uint32_t value = byteOrder == 0 ? static_cast<uint32_t>(bytes[at]) |
+                                                        static_cast<uint32_t>(bytes[at + 1]) << 8 |
+                                                        static_cast<uint32_t>(bytes[at + 2]) << 16 |
+                                                        static_cast<uint32_t>(bytes[at + 3]) << 24
+                                                  : bigEndian32(bytes, at);
+            uint8_t* out         = picture->rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
+            out[0]               = static_cast<uint8_t>((value & redMask) >> shiftOf(redMask));
+            out[1]               = static_cast<uint8_t>((value & greenMask) >> shiftOf(greenMask));
+            out[2]               = static_cast<uint8_t>((value & blueMask) >> shiftOf(blueMask));
+        }
+    }
+    return true;
+}
+
+int64_t countNear(const Picture& picture, int r, int g, int b, int tolerance) {
+    int64_t count = 0;
+    for (size_t i = 0; i + 2 < picture.rgb.size(); i += 3) {
+        if (std::abs(picture.rgb[i] - r) <= tolerance && std::abs(picture.rgb[i + 1] - g) <= tolerance &&
+            std::abs(picture.rgb[i + 2] - b) <= tolerance) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int64_t countAwayFrom(const Picture& picture, int r1, int g1, int b1, int r2, int g2, int b2, int tolerance) {
+    int64_t count = 0;
+    for (size_t i = 0; i + 2 < picture.rgb.size(); i += 3) {
+        const int r = picture.rgb[i], g = picture.rgb[i + 1], b = picture.rgb[i + 2];
+        const bool near1 =
+            std::abs(r - r1) <= tolerance && std::abs(g - g1) <= tolerance && std::abs(b - b1) <= tolerance;
+        const bool near2 =
+            std::abs(r - r2) <= tolerance && std::abs(g - g2) <= tolerance && std::abs(b - b2) <= tolerance;
+        if (!near1 && !near2) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int maxChannel(const Picture& picture) {
+    int most = 0;
+    for (uint8_t value : picture.rgb) {
+        most = value > most ? value : most;
+    }
+    return most;
+}
+
+SongReference mixShowSong(double seconds) {
+    std::vector<uint8_t> image(SongImage, SongImage + SongImageSize); // decoded in place: a copy
+    auto record = std::make_unique<ModulePlayer>();
+    PlayerLoad(image.data(), static_cast<uint32_t>(image.size()), record.get());
+    PlayerStart(1);
+    SongReference reference = {};
+    constexpr int32_t Chunk = 64; // frames
+    std::vector<int32_t> mix(Chunk * 2);
+    std::vector<int16_t> pcm(Chunk * 2);
+    const int64_t total = static_cast<int64_t>(seconds * AudioFrameRate);
+    for (int64_t done = 0; done < total; done += Chunk) {
+        const int position = PlayerPosition();
+        reference.firstSeconds.emplace(position, static_cast<double>(done) / AudioFrameRate);
+        PlayerMix(Chunk, mix.data());
+        ClipToPcm16(mix.data(), pcm.data(), Chunk * 2);
+        for (int16_t value : pcm) {
+            const int32_t magnitude = value < 0 ? -value : value;
+            reference.peak          = magnitude > reference.peak ? magnitude : reference.peak;
+        }
+    }
+    PlayerStop();
+    return reference;
+}
+
+std::string showSongLoadError() {
+    std::vector<uint8_t> image(SongImage, SongImage + SongImageSize);
+    auto record = std::make_unique<ModulePlayer>();
+    PlayerLoad(image.data(), static_cast<uint32_t>(image.size()), record.get());
+    const char* error = PlayerLoadError();
+    return error != nullptr ? error : "";
+}
+
+std::vector<int16_t> readPcm16(const std::string& path) {
+    const std::vector<uint8_t> bytes = readFile(path);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    }
+    return samples;
+}

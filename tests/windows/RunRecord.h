@@ -1,0 +1,52 @@
+// What a run of the Windows test build leaves to look at: its log (qelv-test.log), the pictures it
+// wrote (binary PPM), the Xvfb screen (XWD), the sound an ALSA file device received, and, to hold
+// them against, the song's own timeline and level mixed here by the same player.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+std::vector<std::string> readLines(const std::string& path);
+// The index of the first line at or after from that begins with text; -1 when there is none.
+int findLine(const std::vector<std::string>& lines, const std::string& text, int from = 0);
+
+// "frame N seconds S position O:R sound A" lines of the log.
+struct FrameLine {
+    int64_t frame;
+    double seconds; // show time
+    int order;
+    int row;
+    int sound; // 1 while the sound device plays
+};
+std::vector<FrameLine> frameLines(const std::vector<std::string>& lines);
+
+struct Picture {
+    int width  = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb; // top row first
+};
+// A binary PPM (P6, 255).
+bool readPpm(const std::string& path, Picture* picture);
+// An XWD image of 24/32-bit TrueColor pixels, as Xvfb keeps its screen.
+bool readXwd(const std::string& path, Picture* picture);
+// Pixels whose channels all lie within tolerance of (r, g, b).
+int64_t countNear(const Picture& picture, int r, int g, int b, int tolerance);
+// Pixels farther than tolerance in some channel from both (r1, g1, b1) and (r2, g2, b2).
+int64_t countAwayFrom(const Picture& picture, int r1, int g1, int b1, int r2, int g2, int b2, int tolerance);
+// The largest channel value of the picture.
+int maxChannel(const Picture& picture);
+
+// The show's song mixed here from 1:0: the song time at which each position is first reached, and
+// the largest absolute output value (saturated as the audio output does) in that stretch.
+struct SongReference {
+    std::map<int, double> firstSeconds; // key order * 256 + row
+    int32_t peak;                       // 0..32500
+};
+SongReference mixShowSong(double seconds);
+// Why the show's song does not load, or empty when it does (without it the show ends at once).
+std::string showSongLoadError();
+
+// The 16-bit stereo samples of a raw file.
+std::vector<int16_t> readPcm16(const std::string& path);

@@ -1,0 +1,306 @@
+// The Windows build run under Wine on Xvfb: the windowed show draws the script's opening through
+// WGL on Mesa and ends on Escape with status 0; without a sound device DirectSoundCreate fails and
+// the song runs silently at real pace; with an ALSA device under Wine the song streams through
+// DirectSound; the full-screen build shows the video error where no 640x480 mode exists, and
+// switches to, draws in and restores the mode where one does.
+#include "tests/windows/RunRecord.h"
+#include "tests/windows/WineSession.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+// The clear colour of the opening (dark violet 0.17, 0, 0.14) in 8-bit channels.
+constexpr int ClearRed = 43, ClearGreen = 0, ClearBlue = 36;
+constexpr int ColourTolerance = 2;
+
+constexpr double StartSeconds = 40.0; // Wine's start and the first 5 s of show, bounded
+constexpr double EndSeconds   = 15.0; // from the key to the end of the process
+
+// One run of a Windows executable on its own display, cleaned up whatever the test's outcome.
+class WindowsShow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string why = windowsTestsUnavailable();
+        if (!why.empty()) {
+            GTEST_SKIP() << why;
+        }
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        directory        = freshRunDirectory(info->name());
+    }
+
+    void TearDown() override {
+        if (wine > 0) {
+            int status = 0;
+            if (!processEnded(wine, &status)) {
+                kill(wine, SIGKILL);
+                waitpid(wine, nullptr, 0);
+            }
+        }
+        endWineProcesses();
+        stopXvfb(display);
+    }
+
+    // The show draws only while its song plays: fails the test when the song does not load.
+    void requireShowSong() {
+        const std::string error = showSongLoadError();
+        ASSERT_TRUE(error.empty()) << "the show's song does not load, so the show ends at once: " << error;
+    }
+
+    // Starts the display and the executable; false (with a failure) when either cannot start.
+    void start(int width, int height, const std::string& exe, const WineOptions& options) {
+        std::string error;
+        ASSERT_TRUE(startXvfb(width, height, directory, &display, &error)) << error;
+        WineOptions withHome = options;
+        if (withHome.home.empty()) {
+            withHome.home = directory;
+        }
+        wine = startWine(windowsExe(exe), directory, display.number, withHome);
+        ASSERT_GT(wine, 0);
+    }
+
+    std::vector<std::string> log() const { return readLines(directory + "/qelv-test.log"); }
+
+    // True while the executable runs; once it has ended, exitStatus holds its status.
+    bool showRunning() {
+        int status = 0;
+        if (wine > 0 && processEnded(wine, &status)) {
+            exitStatus = status;
+            wine       = -1;
+        }
+        return wine > 0;
+    }
+
+    // Waits until the log holds a line beginning with text (or the process ends).
+    bool waitForLogLine(const std::string& text, double seconds) {
+        waitUntil(seconds, [&] { return findLine(log(), text) >= 0 || !showRunning(); });
+        return findLine(log(), text) >= 0;
+    }
+
+    // Presses key in the window named title and waits for the process to end; its exit status.
+    int pressAndWaitForExit(const std::string& title, const std::string& key) {
+        const std::string window = waitForWindow(display.number, title, StartSeconds);
+        EXPECT_FALSE(window.empty()) << "no window named " << title;
+        if (!showRunning()) {
+            ADD_FAILURE() << "the program ended before the key " << key;
+            return exitStatus;
+        }
+        pressKey(display.number, window, key);
+        const int status = waitForExit(wine, EndSeconds);
+        wine             = -1;
+        return status;
+    }
+
+    std::string directory;
+    XvfbDisplay display;
+    pid_t wine     = -1;
+    int exitStatus = -1;
+};
+
+// Song seconds between two logged frames, from the song's own timeline: how far the song really moved.
+double songSecondsBetween(const SongReference& song, const FrameLine& a, const FrameLine& b) {
+    const auto first = song.firstSeconds.find(a.order * 256 + a.row);
+    const auto last  = song.firstSeconds.find(b.order * 256 + b.row);
+    if (first == song.firstSeconds.end() || last == song.firstSeconds.end()) {
+        return -1.0;
+    }
+    return last->second - first->second;
+}
+
+} // namespace
+
+TEST_F(WindowsShow, WindowedShowDrawsTheOpeningThroughWglAndEndsOnEscapeWithStatusZero) {
+    ASSERT_NO_FATAL_FAILURE(requireShowSong());
+    start(1024, 768, "qelv-test-windowed.exe", {"", NoSoundDrivers});
+    ASSERT_TRUE(waitForLogLine("picture: qelv-frame-5s.ppm", StartSeconds)) << "no frame at 5 s of show time";
+
+    // Another key does nothing: frames go on being drawn.
+    const size_t framesBefore = frameLines(log()).size();
+    const std::string window  = waitForWindow(display.number, "qelv", 10.0);
+    ASSERT_FALSE(window.empty());
+    pressKey(display.number, window, "a");
+    EXPECT_TRUE(waitUntil(5.0, [&] { return frameLines(log()).size() >= framesBefore + 2; }))
+        << "the show stopped drawing after a key other than Escape";
+    ASSERT_TRUE(showRunning()) << "a key other than Escape ended the show";
+
+    Picture screen;
+    ASSERT_TRUE(readXwd(display.screenFile, &screen));
+    EXPECT_EQ(pressAndWaitForExit("qelv", "Escape"), 0);
+
+    const std::vector<std::string> lines = log();
+    EXPECT_GE(findLine(lines, "pixel format: set for colour bits 0x00000018"), 0);
+    EXPECT_GE(findLine(lines, "context: made with the picture"), 0);
+    EXPECT_GE(findLine(lines, "gl: "), 0);
+    const int destroyed = findLine(lines, "window: WM_DESTROY");
+    EXPECT_GE(destroyed, 0);
+    EXPECT_GE(findLine(lines, "exit: status 0x00000000", destroyed), 0)
+        << "the destroy sequence did not end the process";
+
+    // The first frame is under the opening fade from black; 5 s on, the fade has opened onto the
+    // violet clear colour with the opening's scenes drawn over it.
+    Picture first, later;
+    ASSERT_TRUE(readPpm(directory + "/qelv-frame-first.ppm", &first));
+    ASSERT_TRUE(readPpm(directory + "/qelv-frame-5s.ppm", &later));
+    EXPECT_LE(maxChannel(first), 2) << "the first frame is not black";
+    const int64_t pixels = static_cast<int64_t>(later.width) * later.height;
+    EXPECT_GT(countNear(later, ClearRed, ClearGreen, ClearBlue, ColourTolerance), pixels / 20)
+        << "too little of the clear colour at 5 s";
+    EXPECT_GT(countAwayFrom(later, ClearRed, ClearGreen, ClearBlue, 0, 0, 0, 8), pixels / 50)
+        << "nothing drawn over the clear colour at 5 s";
+    // The windowed picture is the client area of a 640x480 window.
+    EXPECT_GT(later.width, 560);
+    EXPECT_LE(later.width, 640);
+    EXPECT_GT(later.height, 400);
+    EXPECT_LE(later.height, 480);
+    // And the swap put it on the display.
+    EXPECT_GT(countNear(screen, ClearRed, ClearGreen, ClearBlue, ColourTolerance), pixels / 20)
+        << "the display does not show the picture";
+}
+
+TEST_F(WindowsShow, WithoutASoundDeviceDirectSoundCreateFailsAndTheSongRunsSilentlyAtRealPace) {
+    ASSERT_NO_FATAL_FAILURE(requireShowSong());
+    start(1024, 768, "qelv-test-windowed.exe", {"", NoSoundDrivers});
+    ASSERT_TRUE(waitForLogLine("frame ", StartSeconds));
+    // Six seconds of show time, then Escape.
+    ASSERT_TRUE(waitUntil(StartSeconds, [&] {
+        const std::vector<FrameLine> frames = frameLines(log());
+        return !frames.empty() && frames.back().seconds >= 6.0;
+    }));
+    EXPECT_EQ(pressAndWaitForExit("qelv", "Escape"), 0);
+
+    const std::vector<std::string> lines = log();
+    EXPECT_GE(findLine(lines, "sound: DirectSoundCreate failed"), 0);
+    EXPECT_LT(findLine(lines, "sound: playing"), 0);
+    const std::vector<FrameLine> frames = frameLines(lines);
+    ASSERT_GE(frames.size(), 10u);
+    for (const FrameLine& frame : frames) {
+        EXPECT_EQ(frame.sound, 0);
+    }
+    EXPECT_EQ(frames.front().order, 1);
+    EXPECT_LE(frames.front().row, 2) << "the song began at 1:0";
+
+    // The song moves as the clock does: from the first to the last logged frame, the song time
+    // passed (read off the song's own timeline) matches the show time passed.
+    const SongReference song = mixShowSong(30.0);
+    const FrameLine& a       = frames.front();
+    const FrameLine& b       = frames.back();
+    const double songSeconds = songSecondsBetween(song, a, b);
+    ASSERT_GE(songSeconds, 0.0) << "a logged position the song never reaches";
+    const double showSeconds = b.seconds - a.seconds;
+    ASSERT_GT(showSeconds, 5.0);
+    std::printf("song seconds %.3f in show seconds %.3f (ratio %.3f), frames %lld\n", songSeconds,
+                showSeconds, songSeconds / showSeconds, static_cast<long long>(b.frame - a.frame));
+    EXPECT_NEAR(songSeconds / showSeconds, 1.0, 0.1)
+        << songSeconds << " s of song in " << showSeconds << " s of show time";
+}
+
+TEST_F(WindowsShow, WithAnAlsaDeviceUnderWineTheSongStreamsThroughDirectSound) {
+    ASSERT_NO_FATAL_FAILURE(requireShowSong());
+    // Wine's ALSA driver on a device that writes what it is given to a file, 16-bit stereo at 44100 Hz.
+    const std::string raw = directory + "/device.raw";
+    {
+        std::ofstream config(directory + "/.asoundrc");
+        config << "pcm.!default {\n type plug\n slave {\n  pcm \"qelvfile\"\n  format S16_LE\n  rate 44100\n"
+                  "  channels 2\n }\n}\n"
+                  "pcm.qelvfile {\n type file\n slave.pcm \"null\"\n file \""
+               << raw << "\"\n format \"raw\"\n}\n";
+    }
+    start(1024, 768, "qelv-test-windowed.exe", {directory, AlsaSoundOnly});
+    ASSERT_TRUE(waitForLogLine("sound: ", StartSeconds));
+    ASSERT_TRUE(waitUntil(StartSeconds, [&] { return frameLines(log()).size() >= 12; }));
+    EXPECT_EQ(pressAndWaitForExit("qelv", "Escape"), 0);
+
+    const std::vector<std::string> lines = log();
+    ASSERT_GE(findLine(lines, "sound: DirectSoundCreate succeeded"), 0) << "Wine offered no ALSA device";
+    EXPECT_GE(findLine(lines, "sound: buffers made 0x00010000"), 0);
+    EXPECT_GE(findLine(lines, "sound: playing"), 0);
+    const std::vector<FrameLine> frames = frameLines(lines);
+    ASSERT_FALSE(frames.empty());
+    for (const FrameLine& frame : frames) {
+        EXPECT_EQ(frame.sound, 1);
+    }
+    // The show follows the heard sound, and it moved on.
+    EXPECT_TRUE(frames.back().order > 1 || frames.back().row > 0);
+
+    // The device received the song at its level (Wine's mixer resamples, so levels, not bytes).
+    const std::vector<int16_t> samples = readPcm16(raw);
+    ASSERT_GT(samples.size(), 2u * 44100) << "less than a second of sound reached the device";
+    int32_t peak = 0;
+    for (int16_t value : samples) {
+        const int32_t magnitude = value < 0 ? -value : value;
+        peak                    = magnitude > peak ? magnitude : peak;
+    }
+    const double heardSeconds = static_cast<double>(samples.size()) / 2 / 44100;
+    const SongReference song  = mixShowSong(heardSeconds);
+    std::printf("device: %.2f s of sound, peak %d; the song's saturated mix over that stretch: peak %d\n",
+                heardSeconds, peak, song.peak);
+    if (song.peak == 0) {
+        EXPECT_LE(peak, 64) << "a silent song reached the device as sound";
+    } else {
+        EXPECT_GT(peak, song.peak / 2) << "the device got far less than the song's level";
+        EXPECT_LT(peak, song.peak + song.peak / 8 + 64) << "the device got more than the saturated mix";
+    }
+}
+
+TEST_F(WindowsShow, FullScreenWithoutA640x480ModeShowsTheVideoErrorAndExitsZero) {
+    // The shipped program: the error box appears and, once dismissed, the program ends with 0.
+    start(1024, 768, "qelv.exe", {"", NoSoundDrivers});
+    EXPECT_EQ(pressAndWaitForExit("Error", "Return"), 0);
+    endWineProcesses();
+    stopXvfb(display);
+
+    // The test build of the same program tells what it did.
+    start(1024, 768, "qelv-test-fullscreen.exe", {"", NoSoundDrivers});
+    ASSERT_TRUE(waitForLogLine("message box:", StartSeconds));
+    EXPECT_EQ(pressAndWaitForExit("Error", "Return"), 0);
+    const std::vector<std::string> lines = log();
+    const int tried32 = findLine(lines, "display: no mode passed the test, bits 0x00000020");
+    const int tried16 = findLine(lines, "display: no mode passed the test, bits 0x00000010");
+    const int box     = findLine(lines, "message box:");
+    EXPECT_GE(tried32, 0);
+    EXPECT_GT(tried16, tried32);
+    EXPECT_GT(box, tried16);
+    ASSERT_GE(box, 0);
+    ASSERT_GT(lines.size(), static_cast<size_t>(box) + 2);
+    EXPECT_EQ(lines[static_cast<size_t>(box) + 1], "Error");
+    EXPECT_EQ(lines[static_cast<size_t>(box) + 2], "Couldn't init video. Need 640x480x32bpp");
+    EXPECT_GT(findLine(lines, "loop: quit message"), box);
+    EXPECT_TRUE(frameLines(lines).empty()) << "a frame was drawn after the video error";
+    EXPECT_LT(findLine(lines, "picture: "), 0);
+}
+
+TEST_F(WindowsShow, FullScreenOnA640x480DisplaySwitchesTheModeDrawsAndRestoresIt) {
+    ASSERT_NO_FATAL_FAILURE(requireShowSong());
+    start(640, 480, "qelv-test-fullscreen.exe", {"", NoSoundDrivers});
+    ASSERT_TRUE(waitForLogLine("picture: qelv-frame-5s.ppm", StartSeconds));
+    Picture screen;
+    ASSERT_TRUE(readXwd(display.screenFile, &screen));
+    EXPECT_EQ(pressAndWaitForExit("qelv", "Escape"), 0);
+
+    const std::vector<std::string> lines = log();
+    const int switched                   = findLine(lines, "display: switched, bits 0x00000020");
+    EXPECT_GE(switched, 0);
+    EXPECT_LT(findLine(lines, "message box:"), 0);
+    const int destroyed = findLine(lines, "window: WM_DESTROY");
+    const int restored  = findLine(lines, "display: restored", destroyed);
+    EXPECT_GT(destroyed, switched);
+    EXPECT_GT(restored, destroyed);
+    EXPECT_GT(findLine(lines, "exit: status 0x00000000", restored), restored);
+
+    Picture later;
+    ASSERT_TRUE(readPpm(directory + "/qelv-frame-5s.ppm", &later));
+    EXPECT_EQ(later.width, 640);
+    EXPECT_EQ(later.height, 480);
+    EXPECT_GT(countNear(later, ClearRed, ClearGreen, ClearBlue, ColourTolerance), 640 * 480 / 20);
+    // The whole display is the picture.
+    ASSERT_EQ(screen.width, 640);
+    ASSERT_EQ(screen.height, 480);
+    EXPECT_GT(countNear(screen, ClearRed, ClearGreen, ClearBlue, ColourTolerance), 640 * 480 / 20);
+    EXPECT_GT(countAwayFrom(screen, ClearRed, ClearGreen, ClearBlue, 0, 0, 0, 8), 640 * 480 / 50);
+}
