@@ -95,6 +95,13 @@ void mixChannel(Channel& c, int32_t n, int32_t* out) {
         c.posInt     = c.restartPos;
         c.posFrac    = 0;
         c.restartPos = -1;
+        // A restart plays forward from there, also when it comes on a ping-pong loop's way back.
+        if (c.sampleFlags & kSampleFlagBackwards) {
+            c.sampleFlags      = static_cast<uint8_t>(c.sampleFlags & ~kSampleFlagBackwards);
+            const int32_t turn = c.boundAhead;
+            c.boundAhead       = c.boundBehind;
+            c.boundBehind      = turn;
+        }
     }
     const bool wide = (c.sampleFlags & kSampleFlagWide) != 0;
     int32_t left    = c.mixVolume * (255 - c.mixPan);

@@ -121,6 +121,28 @@ TEST(Mixer, BackwardsThePositionAtTheLoopStartIsMixedAndTurnsBelowIt) {
     EXPECT_EQ(c.sampleFlags & 32, 0);
 }
 
+TEST(Mixer, RestartWhileMovingBackwardsPlaysFromTheStartForward) {
+    // A multi retrigger can restart a ping-pong sample on its way back: it starts again at value 0
+    // moving forward, with the bounds the note began with.
+    WriterSample sample =
+        MakeSample(100, kSampleLoop | kSamplePingPong, [](uint32_t i) { return static_cast<int>(i); });
+    sample.loopStart = 10;
+    MixFixture f(sample);
+    Channel& c                     = f.play(1024, 50);
+    c.sampleFlags                  = static_cast<uint8_t>(c.sampleFlags | 32);
+    c.boundAhead                   = 10;
+    c.boundBehind                  = 100;
+    c.restartPos                   = 0;
+    const std::vector<int32_t> out = f.mix(3);
+    EXPECT_EQ(out[0], FullLeft(0, false));
+    EXPECT_EQ(out[2], FullLeft(1, false));
+    EXPECT_EQ(out[4], FullLeft(2, false));
+    EXPECT_EQ(c.sampleFlags & 32, 0);
+    EXPECT_EQ(c.boundAhead, 100);
+    EXPECT_EQ(c.boundBehind, 10);
+    EXPECT_EQ(c.posInt, 3);
+}
+
 TEST(Mixer, PingPongTurningExactlyOnTheEndReadsNothingPastTheSample) {
     // The sample is the last thing in an exactly sized image, so a read of the value after its
     // end would leave the image (the address sanitizer catches it).
