@@ -188,10 +188,19 @@ void PlatformShowWindow(PlatformWindow* window) {
 
 bool PlatformSetDisplayMode(PlatformWindow* window, int32_t width, int32_t height, int32_t) {
     // No mode switch: the desktop keeps its mode and the width x height picture is scaled to fit,
-    // so nothing is left changed however the process ends.
+    // so nothing is left changed however the process ends. The window is set to cover the whole
+    // display itself (as it must be where no window manager acts on the full-screen request), and
+    // then asks the window manager, where there is one, to keep it above everything.
     if (width != window->pictureWidth || height != window->pictureHeight) {
         return false;
     }
+    SDL_Rect bounds   = {};
+    const int display = SDL_GetWindowDisplayIndex(window->sdl);
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) {
+        return false;
+    }
+    SDL_SetWindowPosition(window->sdl, bounds.x, bounds.y);
+    SDL_SetWindowSize(window->sdl, bounds.w, bounds.h);
     return SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
 }
 

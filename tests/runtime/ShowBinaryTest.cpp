@@ -1,0 +1,176 @@
+// The real qelv binary on a real X server (Xvfb on a free display, started and stopped here):
+// it starts, draws the opening, and Escape sent through xdotool ends it promptly with status 0,
+// with SDL's disk sound driver and with no sound device at all.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string Show = std::string(QELV_BINARY_DIR) + "/platform/qelv";
+
+std::string path(const std::string& name) {
+    return std::string(QELV_BINARY_DIR) + "/show-test-" + name;
+}
+
+// Spawns args with extra environment entries (replacing the same names); output to logFile.
+pid_t spawn(std::vector<std::string> args, const std::vector<std::string>& extraEnv,
+            const std::string& logFile, int keepFd = -1, int asFd = -1) {
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> env = extraEnv;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        bool replaced           = false;
+        for (const std::string& extra : extraEnv) {
+            replaced = replaced || entry.substr(0, entry.find('=')) == extra.substr(0, extra.find('='));
+        }
+        if (!replaced) {
+            env.push_back(entry);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (keepFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, keepFd, asFd);
+    }
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Waits at most seconds for pid; its exit status, or -1 when it did not exit in time (or crashed).
+int waitFor(pid_t pid, double seconds) {
+    const Clock::time_point end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (Clock::now() > end) {
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+int run(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    const pid_t pid = spawn(args, env, path("tools.log"));
+    return pid < 0 ? -1 : waitFor(pid, 20.0);
+}
+
+// An X server on a display number it picks itself, for one test.
+class ShowBinary : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        server = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
+                       path("xvfb.log"), fds[1], 3);
+        close(fds[1]);
+        ASSERT_GT(server, 0) << "Xvfb did not start";
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb gave no display number";
+        display = ":" + number;
+    }
+    void TearDown() override {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitFor(server, 5.0);
+        }
+    }
+
+    // Runs the show with a sound driver, checks that it draws the opening and ends on Escape.
+    void showEndsOnEscape(const std::vector<std::string>& soundEnv) {
+        std::vector<std::string> env = soundEnv;
+        env.push_back("DISPLAY=" + display);
+        const pid_t show = spawn({Show}, env, path("qelv.log"));
+        ASSERT_GT(show, 0);
+        // From black opens over 4 s from the first frame: after a few seconds the violet shows.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        ASSERT_EQ(waitFor(show, 0.0), -1) << "the show ended by itself";
+
+        const std::string shot = path("screen.png");
+        std::remove(shot.c_str());
+        EXPECT_EQ(run({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", "1024x768", "-i",
+                       display, "-frames:v", "1", shot},
+                      {}),
+                  0);
+        png_image image = {};
+        image.version   = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str()));
+        image.format = PNG_FORMAT_RGB;
+        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+        size_t lit = 0;
+        for (size_t i = 0; i < rgb.size(); i += 3) {
+            lit += rgb[i] > 4 || rgb[i + 1] > 4 || rgb[i + 2] > 4;
+        }
+        EXPECT_GT(lit, rgb.size() / 3 / 2) << "the screen should show the opening coming out of black";
+
+        const Clock::time_point pressed = Clock::now();
+        EXPECT_EQ(run({"xdotool", "key", "Escape"}, {"DISPLAY=" + display}), 0);
+        const int status = waitFor(show, 5.0);
+        if (status == -1) {
+            kill(show, SIGKILL);
+            waitFor(show, 1.0);
+        }
+        EXPECT_EQ(status, 0);
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - pressed).count(), 2.0);
+    }
+
+    pid_t server = -1;
+    std::string display;
+};
+
+} // namespace
+
+TEST_F(ShowBinary, DrawsAndEndsOnEscapeWithTheDiskSoundDriver) {
+    const std::string sound = path("sound.raw");
+    std::remove(sound.c_str());
+    showEndsOnEscape({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sound});
+    FILE* file = std::fopen(sound.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::fseek(file, 0, SEEK_END);
+    const long bytes = std::ftell(file);
+    std::fclose(file);
+    EXPECT_GT(bytes, 44100L * 4); // the device played more than a second
+}
+
+TEST_F(ShowBinary, DrawsAndEndsOnEscapeWithNoSoundDevice) {
+    showEndsOnEscape({"SDL_AUDIODRIVER=no-such-driver"});
+}
