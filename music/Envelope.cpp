@@ -22,7 +22,9 @@ int32_t EnvelopeStep(const EnvelopeShape& shape, uint32_t* point, uint16_t* tick
     const int32_t ticks = shape.points[q].ticks;
     const int32_t from  = shape.points[q].value;
     const int32_t to    = shape.points[q + 1].value;
-    const int32_t value = from + (to - from) * k / ticks; // C++ division truncates toward zero
+    // In 64 bits: 16-bit values and tick counts make products beyond 32 bits. C++ division
+    // truncates toward zero.
+    const int32_t value = static_cast<int32_t>(from + int64_t{to - from} * k / ticks);
     if (!(k == 0 && keyOn && q == shape.sustain)) {
         k = static_cast<uint16_t>(k + 1);
         if (k >= ticks) {

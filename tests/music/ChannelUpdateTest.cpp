@@ -48,6 +48,17 @@ TEST(Envelope, LoopEndingOnTheLastPointNeverLoops) {
     EXPECT_EQ(Walk({1, 255, 0, 1, points}, 4, false), (std::vector<int32_t>{0, 64, 64, 64}));
 }
 
+TEST(Envelope, InterpolationIsExactForAnyPointTheImageCanHold) {
+    // 16-bit values and tick counts at their limits: (65535 - 0) * 65534 needs more than 32 bits.
+    const EnvelopePoint points[12] = {{65535, 0}, {0, 65535}};
+    const EnvelopeShape shape{1, 255, 0, 255, points};
+    uint32_t point = 0;
+    uint16_t tick  = 65534;
+    EXPECT_EQ(EnvelopeStep(shape, &point, &tick, false), 65534);
+    EXPECT_EQ(point, 1u);
+    EXPECT_EQ(tick, 0);
+}
+
 TEST(Envelope, SustainHoldsWhileKeyedThenTheReleaseRunsOnAndFadesAtOnce) {
     // Points (3, 64), (1, 45), (0, 0), sustain at 1; fadeout 65535: 64, 58, 52, then 45 while the
     // key is held, 45 on the release tick, 0 from the next. mixVolume is twice the value.
