@@ -1,0 +1,187 @@
+// Tests of the blob scene on a real GL context: the first render only starts
+// the clock, the catch-up's steps between frames, the sprite phase, the GL
+// state the scene leaves, and what its layers do to the picture (darken it by a
+// tenth each, glow sprites add light).
+#include "scenes/SceneBlobs.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "geometry/Polygonize.h"
+#include "platform/headless/HeadlessContext.h"
+
+namespace {
+
+constexpr int32_t FieldSamples = 32 * 32 * 32;
+
+std::vector<uint8_t> readPicture() {
+    std::vector<uint8_t> rgba(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
+    headlessReadPixels(rgba.data());
+    return rgba;
+}
+
+void clearTo(float grey) {
+    glClearColor(grey, grey, grey, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void render(int32_t order, int32_t row, double seconds) {
+    SceneBlobs.render(ScriptEntry{&SceneBlobs, 7, 0, 14, 63, nullptr}, ShowTime{order, row, seconds});
+}
+
+// The field as stepBlobs leaves it after the given steps from an empty field.
+std::vector<float> stepped(std::initializer_list<double> times, int32_t order, int32_t row) {
+    ScalarGrid* field  = createScalarGrid(32, 32, 32);
+    ScalarGrid* kernel = makeBallKernel(8);
+    for (double t : times)
+        stepBlobs(*field, *kernel, static_cast<float>(t), order, row);
+    std::vector<float> values(field->values, field->values + FieldSamples);
+    std::free(field->values), std::free(field), std::free(kernel->values), std::free(kernel);
+    return values;
+}
+
+bool fieldIs(const std::vector<float>& expected) {
+    return std::memcmp(blobScene().field->values, expected.data(), FieldSamples * sizeof(float)) == 0;
+}
+
+class BlobsScene : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(headlessOpen()) << "no headless GL context";
+        SceneBlobs.init(nullptr);
+        ASSERT_NE(blobScene().field, nullptr);
+        ASSERT_NE(blobScene().triangles, nullptr);
+    }
+};
+
+TEST_F(BlobsScene, FirstRenderOnlyStartsTheClockAndBothLayersDarkenThePictureByATenth) {
+    clearTo(1.0f);
+    render(7, 0, 40.0);
+    EXPECT_EQ(blobScene().lastStepTime, 40.0);
+    EXPECT_TRUE(fieldIs(std::vector<float>(FieldSamples, 0.0f)));
+    EXPECT_EQ(blobScene().triangleCount, 0);
+
+    const std::vector<uint8_t> picture = readPicture();
+    const auto [low, high]             = std::minmax_element(picture.begin(), picture.end());
+    // Two passes of 90 %: 255 * 0.81 = 206.6, give or take the rounding of each
+    // pass.
+    for (size_t i = 0; i < picture.size(); i += 4) {
+        ASSERT_GE(picture[i], 204) << i / 4;
+        ASSERT_LE(picture[i], 209) << i / 4;
+    }
+    EXPECT_LE(*high - *low, 255 - 204);
+}
+
+TEST_F(BlobsScene, EachFrameStepsOncePerStartedTwentiethFromThePreviousFrameAndTheSecondLayerNotAtAll) {
+    render(7, 0, 40.0);
+    render(7, 1, 40.12); // steps at 40.00, 40.05, 40.10
+    EXPECT_TRUE(fieldIs(stepped({40.0, 40.05, 40.1}, 7, 1)));
+    EXPECT_EQ(blobScene().lastStepTime, 40.12);
+
+    render(7, 2, 40.13); // one step, at the previous frame's 40.12
+    EXPECT_TRUE(fieldIs(stepped({40.0, 40.05, 40.1, 40.12}, 7, 2)));
+    EXPECT_FALSE(fieldIs(stepped({40.0, 40.05, 40.1}, 7, 2)));
+
+    render(7, 2, 40.13); // no time has passed
+    EXPECT_TRUE(fieldIs(stepped({40.0, 40.05, 40.1, 40.12}, 7, 2)));
+}
+
+TEST_F(BlobsScene, SpritePhaseAdvancesOnceAFrame) {
+    EXPECT_EQ(blobScene().spriteFrame, 0);
+    render(7, 0, 10.0);
+    EXPECT_EQ(blobScene().spriteFrame, 1);
+    render(7, 0, 10.02);
+    render(7, 0, 10.04);
+    EXPECT_EQ(blobScene().spriteFrame, 3);
+}
+
+TEST_F(BlobsScene, LeavesAdditiveBlendingWithDepthTestCullingAlphaTestAndTexturingOff) {
+    glEnable(GL_DEPTH_TEST), glEnable(GL_CULL_FACE), glEnable(GL_ALPHA_TEST), glEnable(GL_TEXTURE_2D);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    render(7, 0, 12.0);
+    render(7, 9, 12.5);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    GLint source = 0, destination = 0, polygonMode[2] = {}, matrixMode = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    EXPECT_EQ(source, GL_ONE);
+    EXPECT_EQ(destination, GL_ONE);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    EXPECT_EQ(polygonMode[0], GL_FILL);
+    EXPECT_EQ(polygonMode[1], GL_FILL);
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    EXPECT_EQ(matrixMode, GL_MODELVIEW);
+    // The sprite layer's modelview: 16 units in front of the eye, turned by 10
+    // degrees a second.
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_NEAR(m[14], -16.0f, 1e-4f);
+    EXPECT_NEAR(m[0] * m[0] + m[4] * m[4] + m[8] * m[8], 1.0f, 1e-5f);
+    EXPECT_LT(m[0], 1.0f - 1e-3f);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(BlobsScene, TurnsTheSurfaceOnceAroundIn36Seconds) {
+    render(7, 0, 36.0);
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_NEAR(m[0], 1.0f, 1e-4f);
+    EXPECT_NEAR(m[5], 1.0f, 1e-4f);
+    EXPECT_NEAR(m[10], 1.0f, 1e-4f);
+    render(7, 0, 18.0);
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_LT(m[5], 0.5f); // half a turn about (0.7, 1, 0.3) swings y well away
+}
+
+TEST_F(BlobsScene, GlowSpritesAddLightWhereTheFieldReachesNinetyAndTheWireLayerDrawsFaintLines) {
+    // A pile of forty stamps in the middle of the field: its core is above 90.
+    ScalarGrid& field = *blobScene().field;
+    for (int i = 0; i < 40; ++i)
+        addGridAt(field, *blobScene().kernel, 12, 12, 12);
+    blobScene().lastStepTime = 20.0; // no catch-up in these frames
+    const ShowTime time{7, 0, 20.0};
+
+    auto litPixels = [](const std::vector<uint8_t>& picture, int64_t& red, int64_t& green) {
+        int64_t lit = 0;
+        red = green = 0;
+        for (size_t i = 0; i < picture.size(); i += 4) {
+            lit += picture[i] + picture[i + 1] + picture[i + 2] > 0;
+            red += picture[i], green += picture[i + 1];
+        }
+        return lit;
+    };
+    int64_t red = 0, green = 0;
+
+    clearTo(0.0f);
+    drawBlobLayer(blobScene(), time, BlobLayers[1]);
+    EXPECT_GT(blobScene().triangleCount, 50);
+    const int64_t sprites = litPixels(readPicture(), red, green);
+    EXPECT_GT(sprites, 500);
+    EXPECT_GE(red, green * 3 / 4); // the glow's hue 340 is no green
+
+    clearTo(0.0f);
+    drawBlobLayer(blobScene(), time, BlobLayers[0]);
+    const int64_t lines = litPixels(readPicture(), red, green);
+    EXPECT_GT(lines, 500);
+    EXPECT_GT(green, red); // the wire colour (0.4, 0.6, 0.5)
+
+    // A field that nowhere reaches 90 gets no sprites.
+    fadeGrid(field, 1000.0f);
+    addGridAt(field, *blobScene().kernel, 12, 12, 12);
+    clearTo(0.0f);
+    drawBlobLayer(blobScene(), time, BlobLayers[1]);
+    EXPECT_EQ(blobScene().triangleCount, 0);
+    EXPECT_EQ(litPixels(readPicture(), red, green), 0);
+}
+
+} // namespace
