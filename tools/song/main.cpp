@@ -5,6 +5,7 @@
 //   qelv-song xm [FILE.qxm] -o FILE.xm
 // Without a file, info, wav and xm read the song held in the program (data/SongImage.cpp).
 #include "data/SongImage.h"
+#include "music/ModuleCheck.h"
 #include "tools/song/ImageReader.h"
 #include "tools/song/SongCompiler.h"
 #include "tools/song/SongInfo.h"
@@ -56,6 +57,11 @@ bool loadImage(const std::string& path, std::vector<uint8_t>& image, std::string
         return false;
     }
     image.assign(bytes.begin(), bytes.end());
+    // The loader's own checks name what is wrong with a malformed image.
+    if (const char* reason = CheckModuleImage(image.data(), static_cast<uint32_t>(image.size()))) {
+        error = path + ": not a playable song image: " + reason;
+        return false;
+    }
     return true;
 }
 
