@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -182,6 +184,60 @@ TEST_F(BlobsScene, GlowSpritesAddLightWhereTheFieldReachesNinetyAndTheWireLayerD
     drawBlobLayer(blobScene(), time, BlobLayers[1]);
     EXPECT_EQ(blobScene().triangleCount, 0);
     EXPECT_EQ(litPixels(readPicture(), red, green), 0);
+}
+
+TEST_F(BlobsScene, SpritesSitOnEverySixteenthSurfacePointFromPoint15AtTheFirstPassAndPoint14AtTheNext) {
+    for (int i = 0; i < 40; ++i)
+        addGridAt(*blobScene().field, *blobScene().kernel, 12, 12, 12);
+    blobScene().lastStepTime = 20.0;
+    const ShowTime time{7, 0, 20.0};
+
+    for (int32_t first : {15, 14}) {
+        // The sprite layer in feedback mode: every sprite comes back as two triangles in window
+        // coordinates, after the darkening quad's screen-wide ones.
+        std::vector<float> feedback(1 << 20);
+        glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D, feedback.data());
+        glRenderMode(GL_FEEDBACK);
+        drawBlobLayer(blobScene(), time, BlobLayers[1]);
+        const GLint used = glRenderMode(GL_RENDER);
+        ASSERT_GT(used, 0);
+        std::vector<std::array<float, 2>> corners;
+        for (GLint i = 0; i < used;) {
+            ASSERT_EQ(feedback[i], static_cast<float>(GL_POLYGON_TOKEN));
+            const int32_t count = static_cast<int32_t>(feedback[i + 1]);
+            float minX = 1e9f, maxX = -1e9f;
+            for (int32_t v = 0; v < count; ++v)
+                minX = std::min(minX, feedback[i + 2 + 3 * v]),
+                maxX = std::max(maxX, feedback[i + 2 + 3 * v]);
+            for (int32_t v = 0; v < count && maxX - minX < 200.0f; ++v)
+                corners.push_back({feedback[i + 2 + 3 * v], feedback[i + 3 + 3 * v]});
+            i += 2 + 3 * count;
+        }
+        ASSERT_EQ(corners.size() % 6, 0u);
+        const size_t sprites = corners.size() / 6;
+
+        GLdouble modelview[16], projection[16];
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const int32_t points = blobScene().triangleCount * 3;
+        ASSERT_GT(points, 100);
+        ASSERT_EQ(sprites, static_cast<size_t>((points - first + 15) / 16)) << "first point " << first;
+        for (size_t k = 0; k < sprites; ++k) {
+            float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+            for (size_t v = 6 * k; v < 6 * (k + 1); ++v) {
+                minX = std::min(minX, corners[v][0]), maxX = std::max(maxX, corners[v][0]);
+                minY = std::min(minY, corners[v][1]), maxY = std::max(maxY, corners[v][1]);
+            }
+            const Point3& p = blobScene().triangles[first + 16 * static_cast<int32_t>(k)];
+            GLdouble wx = 0, wy = 0, wz = 0;
+            gluProject(p.x - 16.0, p.y - 16.0, p.z - 16.0, modelview, projection, viewport, &wx, &wy, &wz);
+            ASSERT_NEAR((minX + maxX) / 2, wx, 0.5) << "sprite " << k << " of first point " << first;
+            ASSERT_NEAR((minY + maxY) / 2, wy, 0.5) << "sprite " << k << " of first point " << first;
+        }
+    }
+    EXPECT_EQ(blobScene().spriteFrame, 2);
 }
 
 } // namespace
