@@ -167,10 +167,10 @@ TEST_F(WindowsShow, WithoutASoundDeviceDirectSoundCreateFailsAndTheSongRunsSilen
     ASSERT_NO_FATAL_FAILURE(requireShowSong());
     start(1024, 768, "qelv-test-windowed.exe", {"", NoSoundDrivers});
     ASSERT_TRUE(waitForLogLine("frame ", StartSeconds));
-    // Six seconds of show time, then Escape.
+    // Eight seconds of show time, then Escape.
     ASSERT_TRUE(waitUntil(StartSeconds, [&] {
         const std::vector<FrameLine> frames = frameLines(log());
-        return !frames.empty() && frames.back().seconds >= 6.0;
+        return !frames.empty() && frames.back().seconds >= 8.0;
     }));
     EXPECT_EQ(pressAndWaitForExit("qelv", "Escape"), 0);
 
