@@ -159,15 +159,21 @@ TEST(PlayerLoad, WaveTableHoldsASineOnPageZeroOnly) {
     }
 }
 
-TEST(PlayerLoad, BuiltInSongImageIsEitherASongOrRejectedCleanly) {
-    // The show's own image: once the song lands it must load; before, its placeholder must not.
+TEST(PlayerLoad, BuiltInSongImageLoadsAndStartsAtOrderOne) {
+    // The show's own image is a song: it passes every check and its first tick reads 1:0.
     std::vector<uint8_t> copy(SongImage, SongImage + SongImageSize);
+    ASSERT_GE(SongImageSize, kHeaderBytes);
+    EXPECT_EQ(std::memcmp(SongImage, "QXM", 4), 0);
     LoadedSong song(copy);
-    const bool isSong = SongImageSize >= 4 && std::memcmp(SongImage, "QXM", 4) == 0;
-    if (isSong)
-        EXPECT_EQ(PlayerLoadError(), nullptr) << PlayerLoadError();
-    else
-        EXPECT_NE(PlayerLoadError(), nullptr);
+    ASSERT_EQ(PlayerLoadError(), nullptr) << PlayerLoadError();
+    EXPECT_EQ(song.player().header.channelCount, 8u);
+    PlayerStart(1);
+    std::vector<int32_t> out(2 * 16);
+    PlayerMix(16, out.data());
+    EXPECT_EQ(PlayerPosition(), 256);
+    EXPECT_EQ(song.player().patternRows, 64u);
+    PlayerStop();
+    activePlayer = nullptr;
 }
 
 // Malformed images: each case breaks one thing in a well-formed image; the load must reject it
