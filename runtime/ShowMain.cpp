@@ -100,6 +100,8 @@ int32_t ShowMain() {
     }
     PlatformWindow* window = PlatformCreateWindow("qelv", "qelv", 640, 480, FullScreen != 0);
     if (window == nullptr) {
+        // Nothing can be shown: say why rather than end without a word.
+        PlatformMessageBox(nullptr, ShowVideoErrorText, ShowVideoErrorCaption);
         return 0;
     }
     shell.window = window;

@@ -135,6 +135,12 @@ PlatformWindow* PlatformCreateWindow(const char*, const char* title, int32_t wid
         }
     }
     if (shell.window.sdl == nullptr) {
+        // No GL format at all: a plain window still comes, so that its creation can report it.
+        shell.window.sdl        = SDL_CreateWindow(title, 0, 0, width, height, flags & ~SDL_WINDOW_OPENGL);
+        shell.window.colourBits = 0;
+        shell.window.depthBits  = 0;
+    }
+    if (shell.window.sdl == nullptr) {
         return nullptr;
     }
     shell.window.fullScreen    = fullScreen;

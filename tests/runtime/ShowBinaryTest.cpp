@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,11 +93,14 @@ int run(const std::vector<std::string>& args, const std::vector<std::string>& en
 // An X server on a display number it picks itself, for one test.
 class ShowBinary : public ::testing::Test {
   protected:
-    void SetUp() override {
+    // Starts the server; extra arguments go to Xvfb.
+    void startServer(const std::vector<std::string>& extra = {}) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        server = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
-                       path("xvfb.log"), fds[1], 3);
+        std::vector<std::string> args = {"Xvfb", "-displayfd",  "3",         "-screen",
+                                         "0",    "1024x768x24", "-nolisten", "tcp"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        server = spawn(args, {}, path("xvfb.log"), fds[1], 3);
         close(fds[1]);
         ASSERT_GT(server, 0) << "Xvfb did not start";
         std::string number;
@@ -116,6 +121,8 @@ class ShowBinary : public ::testing::Test {
 
     // Runs the show with a sound driver, checks that it draws the opening and ends on Escape.
     void showEndsOnEscape(const std::vector<std::string>& soundEnv) {
+        startServer();
+        ASSERT_FALSE(display.empty());
         std::vector<std::string> env = soundEnv;
         env.push_back("DISPLAY=" + display);
         const pid_t show = spawn({Show}, env, path("qelv.log"));
@@ -173,4 +180,28 @@ TEST_F(ShowBinary, DrawsAndEndsOnEscapeWithTheDiskSoundDriver) {
 
 TEST_F(ShowBinary, DrawsAndEndsOnEscapeWithNoSoundDevice) {
     showEndsOnEscape({"SDL_AUDIODRIVER=no-such-driver"});
+}
+
+TEST_F(ShowBinary, WithoutGlReportsTheVideoErrorAndEndsWithStatusZero) {
+    startServer({"-extension", "GLX"}); // an X server that offers no OpenGL
+    ASSERT_FALSE(display.empty());
+    const std::string log = path("video-error.log");
+    std::remove(log.c_str());
+    const pid_t show = spawn({Show}, {"DISPLAY=" + display, "SDL_AUDIODRIVER=no-such-driver"}, log);
+    ASSERT_GT(show, 0);
+    // Each message box waits for its OK: Return over the box (centred on the 640x480 window).
+    int status = -1;
+    for (int tries = 0; tries < 10 && status == -1; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        run({"xdotool", "mousemove", "320", "176", "key", "Return"}, {"DISPLAY=" + display});
+        status = waitFor(show, 0.3);
+    }
+    if (status == -1) {
+        kill(show, SIGKILL);
+        waitFor(show, 1.0);
+    }
+    EXPECT_EQ(status, 0);
+    std::ifstream in(log);
+    const std::string messages((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(messages.find("Error: Couldn't init video. Need 640x480x32bpp"), std::string::npos) << messages;
 }
