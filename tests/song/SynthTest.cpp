@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 InstrumentSource sineInstrument(LoopKind loop, uint32_t loopStart, uint32_t end, int16_t transpose) {
@@ -114,4 +116,42 @@ TEST(Synth, AResonantFilterStaysStableAndSilenceIsRefused) {
     std::string error;
     EXPECT_FALSE(SynthesizeSample(ins, 152.4, values, error));
     EXPECT_EQ(error, "the recipe gives silence");
+}
+
+// Every pitched note the song plays sounds within a few cents of the song's tuning: the loop grid's
+// rounding of each wave and the player's step for the note (its bit 0 is cleared) both counted.
+TEST(Synth, EveryNoteTheSongPlaysIsInTune) {
+    SongSource song;
+    std::string error;
+    ASSERT_TRUE(ReadSongSource(std::string(QELV_SOURCE_DIR) + "/data/song", song, error)) << error;
+    int pairs         = 0;
+    double worstCents = 0;
+    for (const InstrumentSource& ins : song.instruments) {
+        if (ins.recipe.empty() || ins.recipe[0].kind != RecipeKind::Wave)
+            continue; // drums: no pitch to hold
+        const RecipeStep& wave           = ins.recipe[0];
+        const std::vector<double> voices = WaveVoiceCycles(ins, wave, song.tuningHz);
+        double mean                      = 0;
+        for (double c : voices)
+            mean += c / static_cast<double>(voices.size());
+        std::vector<bool> played(97, false);
+        for (const PatternSource& p : song.patterns)
+            for (const std::vector<SourceCell>& row : p.rows)
+                for (const SourceCell& cell : row)
+                    if (cell.instrument == ins.number && cell.note >= 1 && cell.note <= 96)
+                        played[cell.note] = true;
+        for (int note = 1; note <= 96; ++note) {
+            if (!played[static_cast<size_t>(note)])
+                continue;
+            const double sounding = PlaybackRate(note, ins.transpose) * mean;
+            const double ideal    = song.tuningHz * std::pow(2.0, wave.octave + (note - 49) / 12.0);
+            const double cents    = 1200.0 * std::log2(sounding / ideal);
+            EXPECT_LE(std::abs(cents), 12.0)
+                << "instrument " << ins.number << " note " << NoteName(static_cast<uint8_t>(note));
+            worstCents = std::max(worstCents, std::abs(cents));
+            ++pairs;
+        }
+    }
+    EXPECT_GT(pairs, 60);
+    RecordProperty("worst_cents", std::to_string(worstCents));
 }

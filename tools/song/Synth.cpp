@@ -91,19 +91,18 @@ double partialAmplitude(WaveShape shape, int h) {
     return 0.0;
 }
 
-// Adds a periodic wave. With a loop its partials lie on the loop's grid (whole cycles per loop for a
-// forward loop, whole half cycles for a ping-pong loop, cosines about the loop start), so the
-// phase of every partial is an exact fraction and the loop joins without a seam.
-void addWave(const InstrumentSource& ins, const RecipeStep& step, double tuningHz, std::vector<double>& out) {
-    const double rate = PlaybackRate(ins.designNote, ins.transpose);
-    const double hz =
-        tuningHz * detmath::Exp2(step.octave + (ins.designNote - 49) / 12.0 + step.detune / 1200.0);
-    const double cycles      = hz / rate; // cycles per value
+// The loop's grid: a forward loop holds whole cycles of every partial, a ping-pong loop whole half
+// cycles; 0 without a loop.
+int64_t loopGrid(const InstrumentSource& ins) {
     const int64_t loopLength = static_cast<int64_t>(ins.end) - ins.loopStart;
-    const int64_t grid       = ins.loop == LoopKind::PingPong  ? 2 * loopLength
-                               : ins.loop == LoopKind::Forward ? loopLength
-                                                               : 0;
-    const int64_t origin     = ins.loop == LoopKind::None ? 0 : ins.loopStart;
+    return ins.loop == LoopKind::PingPong ? 2 * loopLength : ins.loop == LoopKind::Forward ? loopLength : 0;
+}
+
+// Adds a periodic wave. With a loop its partials lie on the loop's grid, cosines about the loop
+// start, so the phase of every partial is an exact fraction and the loop joins without a seam.
+void addWave(const InstrumentSource& ins, const RecipeStep& step, double tuningHz, std::vector<double>& out) {
+    const int64_t grid   = loopGrid(ins);
+    const int64_t origin = ins.loop == LoopKind::None ? 0 : ins.loopStart;
     std::vector<double> cosTable;
     if (grid > 0) {
         cosTable.resize(static_cast<size_t>(grid));
@@ -111,28 +110,10 @@ void addWave(const InstrumentSource& ins, const RecipeStep& step, double tuningH
             cosTable[static_cast<size_t>(q)] =
                 detmath::Cos(2.0 * detmath::kPi * static_cast<double>(q) / static_cast<double>(grid));
     }
-    // With a loop each voice's fundamental is a whole number of grid units; detuned voices are
-    // spaced evenly (at least one unit apart) and placed so that their mean is nearest the pitch.
-    const double exactUnits = cycles * static_cast<double>(grid);
-    int64_t spacing         = 1;
-    int64_t firstUnits      = 0;
-    if (grid > 0) {
-        if (step.voices > 1) {
-            const double spreadUnits = exactUnits * (detmath::Exp2(step.spread / 1200.0) - 1.0);
-            spacing                  = std::max<int64_t>(1, detmath::Round(spreadUnits / (step.voices - 1)));
-        }
-        const double firstExact = exactUnits - 0.5 * static_cast<double>(spacing * (step.voices - 1));
-        firstUnits              = std::max<int64_t>(1, detmath::Round(firstExact));
-    }
+    const std::vector<double> voices = WaveVoiceCycles(ins, step, tuningHz);
     for (int v = 0; v < step.voices; ++v) {
-        double voiceCycles = cycles;
-        int64_t units      = 0; // voice fundamental in grid units
-        if (grid > 0) {
-            units       = firstUnits + spacing * v;
-            voiceCycles = static_cast<double>(units) / static_cast<double>(grid);
-        } else if (step.voices > 1) {
-            voiceCycles *= detmath::Exp2((-step.spread / 2 + step.spread * v / (step.voices - 1)) / 1200.0);
-        }
+        const double voiceCycles = voices[static_cast<size_t>(v)];
+        const int64_t units      = grid > 0 ? detmath::Round(voiceCycles * static_cast<double>(grid)) : 0;
         for (int h = 1; h <= step.partials; ++h) {
             if (h * voiceCycles >= 0.45)
                 break;
@@ -247,6 +228,37 @@ void drive(const RecipeStep& step, std::vector<double>& out) {
 }
 
 } // namespace
+
+std::vector<double> WaveVoiceCycles(const InstrumentSource& ins, const RecipeStep& step, double tuningHz) {
+    const double rate = PlaybackRate(ins.designNote, ins.transpose);
+    const double hz =
+        tuningHz * detmath::Exp2(step.octave + (ins.designNote - 49) / 12.0 + step.detune / 1200.0);
+    const double cycles = hz / rate; // cycles per value
+    const int64_t grid  = loopGrid(ins);
+    std::vector<double> voices;
+    if (grid == 0) {
+        for (int v = 0; v < step.voices; ++v)
+            voices.push_back(
+                step.voices > 1
+                    ? cycles *
+                          detmath::Exp2((-step.spread / 2 + step.spread * v / (step.voices - 1)) / 1200.0)
+                    : cycles);
+        return voices;
+    }
+    // Each voice's fundamental is a whole number of grid units; detuned voices are spaced evenly (at
+    // least one unit apart) and placed so that their mean is nearest the pitch.
+    const double exactUnits = cycles * static_cast<double>(grid);
+    int64_t spacing         = 1;
+    if (step.voices > 1) {
+        const double spreadUnits = exactUnits * (detmath::Exp2(step.spread / 1200.0) - 1.0);
+        spacing                  = std::max<int64_t>(1, detmath::Round(spreadUnits / (step.voices - 1)));
+    }
+    const double firstExact  = exactUnits - 0.5 * static_cast<double>(spacing * (step.voices - 1));
+    const int64_t firstUnits = std::max<int64_t>(1, detmath::Round(firstExact));
+    for (int v = 0; v < step.voices; ++v)
+        voices.push_back(static_cast<double>(firstUnits + spacing * v) / static_cast<double>(grid));
+    return voices;
+}
 
 uint32_t NoteStep(int note, int transpose) {
     int32_t period = 12288 - ((note - 1) * 256 + transpose);

@@ -14,6 +14,11 @@ double PlaybackRate(int note, int transpose);
 // The player's step for a note of a sample with that transpose, as the channel update works it out.
 uint32_t NoteStep(int note, int transpose);
 
+// The fundamentals of a wave step's voices in cycles per sample value, as the synthesiser places
+// them: with a loop, whole units of the loop's grid (so they may differ from the exact pitch).
+std::vector<double> WaveVoiceCycles(const InstrumentSource& instrument, const RecipeStep& step,
+                                    double tuningHz);
+
 // The sample of an instrument: end + 1 values, full-scale 8-bit (-128..127) or 16-bit values.
 // tuningHz is what written C-4 sounds at octave 0. False with a message when the recipe gives
 // silence or a result that is not finite.
