@@ -11,6 +11,8 @@ int64_t PlatformClockFrequency();
 // Makes the clock a stepped one: it then stands still except for PlatformClockStep. For rendering
 // offline, where the show's time is the frame clock.
 void PlatformClockUseSteps();
+// Makes the clock follow real time again.
+void PlatformClockUseRealTime();
 // Moves a stepped clock on by counts.
 void PlatformClockStep(int64_t counts);
 // Sleeps at least milliseconds.

@@ -1,0 +1,61 @@
+// The platform's clock and threads: a stepped clock moves only by its steps, and a thread wait
+// gives up at its bound while the thread runs on, then sees it end.
+#include "platform/PlatformClock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> release{false};
+std::atomic<int> runs{0};
+
+int32_t waitForRelease() {
+    while (!release.load()) {
+        PlatformSleep(5);
+    }
+    runs.fetch_add(1);
+    return 0;
+}
+
+} // namespace
+
+TEST(PlatformClock, RunsForwardAndSleepsAtLeastTheTimeAsked) {
+    PlatformClockUseRealTime();
+    ASSERT_EQ(PlatformClockFrequency(), 1000000000);
+    const int64_t before = PlatformClockCount();
+    PlatformSleep(30);
+    const int64_t after = PlatformClockCount();
+    EXPECT_GE(after - before, 30 * PlatformClockFrequency() / 1000);
+}
+
+TEST(PlatformClock, ASteppedClockMovesOnlyByItsSteps) {
+    PlatformClockUseSteps();
+    const int64_t start = PlatformClockCount();
+    PlatformSleep(20);
+    EXPECT_EQ(PlatformClockCount(), start);
+    PlatformClockStep(16666667);
+    PlatformClockStep(16666667);
+    EXPECT_EQ(PlatformClockCount(), start + 33333334);
+    PlatformClockUseRealTime();
+    PlatformSleep(40);
+    EXPECT_GT(PlatformClockCount(), start + 33333334 + 20000000); // real time again, 60 ms and more on
+}
+
+TEST(PlatformThread, AWaitGivesUpAtItsBoundAndLaterSeesTheThreadEnd) {
+    PlatformClockUseRealTime();
+    release                = false;
+    runs                   = 0;
+    PlatformThread* thread = PlatformStartThread(waitForRelease, true);
+    ASSERT_NE(thread, nullptr);
+    const int64_t before = PlatformClockCount();
+    EXPECT_FALSE(PlatformWaitThread(thread, 50)); // still running
+    const int64_t waited = PlatformClockCount() - before;
+    EXPECT_GE(waited, 50 * PlatformClockFrequency() / 1000);
+    EXPECT_EQ(runs.load(), 0);
+    release = true;
+    EXPECT_TRUE(PlatformWaitThread(thread, 1000));
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_TRUE(PlatformWaitThread(nullptr, 0)); // no thread: nothing to wait for
+}
