@@ -140,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Effects, EffectTable, ::testing::Values(
     EffectCase{"VolumeColumnFineDown",                   {V(0x85)}, {}, Field::Volume, {27, 27, 27, 27, 27, 27}},
     EffectCase{"VolumeColumnFineUp",                     {V(0x95)}, {}, Field::Volume, {37, 37, 37, 37, 37, 37}},
     EffectCase{"VolumeColumnSetsVibratoSpeed",           {V(0xA3)}, {}, Field::VibratoSpeed, {12, 12, 12, 12, 12, 12}},
+    EffectCase{"VolumeColumnVibratoSpeedZeroKeepsIt",    {E(4, 0x48)}, {V(0xA0)}, Field::VibratoSpeed, {16, 16, 16, 16, 16, 16}},
     EffectCase{"VolumeColumnVibratoUsesTheMemories",     {E(4, 0x48)}, {V(0xB0)}, Field::TickPeriod, {212, 212, 236, 252, 256, 252}},
     EffectCase{"VolumeColumnC8SetsPan136",               {V(0xC8)}, {}, Field::Pan, {136, 136, 136, 136, 136, 136}},
     EffectCase{"VolumeColumnPanSlideLeft",               {V(0xD4)}, {}, Field::Pan, {128, 124, 120, 116, 112, 108}},
