@@ -234,6 +234,21 @@ TEST(CaptureTool, WritesAnMp4WithH264AndAacThroughFfmpeg) {
     EXPECT_NE(streams.find("nb_frames=50"), std::string::npos) << streams;
 }
 
+TEST(CaptureTool, WritesEveryFrameAsAPngIntoTheFolder) {
+    const std::string song   = writeSong("silent-frames.qxm", TimelineSong(6, 125, false));
+    const std::string folder = path("frames");
+    std::system(("rm -rf '" + folder + "'").c_str());
+    const ToolRun run = runTool({"--song", song, "--fps", "10", "--frames", folder, "--to", "1:8"});
+    ASSERT_EQ(run.status, 0) << run.messages;
+    // 8 rows of 0.12 s: the frames at 0.0 to 0.9 s stand before 1:8 (0.96 s), the eleventh is at it.
+    for (int frame = 0; frame <= 10; ++frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%05d.png", frame);
+        EXPECT_EQ(readRgb(folder + name).size(), 640u * 480u * 3u) << name;
+    }
+    EXPECT_TRUE(readRgb(folder + "/frame-00011.png").empty());
+}
+
 TEST(CaptureTool, APositionNeverReachedABadOptionOrNoFfmpegFailsWithAMessage) {
     const std::string song = writeSong("silent-short.qxm", TimelineSong(6, 125, false));
     ToolRun run = runTool({"--song", song, "--at", "2:0", "--png", path("never.png"), "--to", "1:10"});

@@ -14,6 +14,9 @@
 #include "tools/capture/CaptureFiles.h"
 #include "tools/capture/CaptureOptions.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -165,6 +168,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (!options.framesDir.empty() && mkdir(options.framesDir.c_str(), 0755) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "qelv-capture: cannot make the folder %s\n", options.framesDir.c_str());
+        return 1;
+    }
     if (!options.wav.empty() && !WavOpen(&capture.wav, options.wav)) {
         std::fprintf(stderr, "qelv-capture: cannot write %s\n", options.wav.c_str());
         return 1;
