@@ -74,8 +74,10 @@ void writePicture(const char* path, int32_t width, int32_t height) {
         writeBytes(file, rowBytes, static_cast<size_t>(width) * 3);
     }
     CloseHandle(file);
-    char line[160];
-    std::snprintf(line, sizeof line, "picture: %s %dx%d", path, width, height);
+    const uint16_t position = AudioHeardPosition();
+    char line[200];
+    std::snprintf(line, sizeof line, "picture: %s %dx%d position %d:%d seconds %.3f", path, width, height,
+                  position >> 8, position & 255, ShowSeconds());
     writeLine(line);
 }
 

@@ -7,6 +7,8 @@
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
 
+#include <png.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -44,6 +46,11 @@ std::vector<FrameLine> frameLines(const std::vector<std::string>& lines) {
         }
     }
     return frames;
+}
+
+bool picturePosition(const std::string& line, int* order, int* row) {
+    const size_t at = line.find(" position ");
+    return at != std::string::npos && std::sscanf(line.c_str() + at, " position %d:%d", order, row) == 2;
 }
 
 namespace {
@@ -88,6 +95,34 @@ bool readPpm(const std::string& path, Picture* picture) {
     picture->rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start),
                         bytes.begin() + static_cast<std::ptrdiff_t>(start + size));
     return true;
+}
+
+bool readPng(const std::string& path, Picture* picture) {
+    png_image image = {};
+    image.version   = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGB;
+    picture->rgb.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) == 0) {
+        png_image_free(&image);
+        return false;
+    }
+    picture->width  = static_cast<int>(image.width);
+    picture->height = static_cast<int>(image.height);
+    return true;
+}
+
+int64_t countDiffering(const Picture& a, const Picture& b, int tolerance) {
+    int64_t count = 0;
+    for (size_t i = 0; i + 2 < a.rgb.size() && i + 2 < b.rgb.size(); i += 3) {
+        if (std::abs(a.rgb[i] - b.rgb[i]) > tolerance || std::abs(a.rgb[i + 1] - b.rgb[i + 1]) > tolerance ||
+            std::abs(a.rgb[i + 2] - b.rgb[i + 2]) > tolerance) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 bool readXwd(const std::string& path, Picture* picture) {

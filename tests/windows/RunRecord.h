@@ -12,6 +12,8 @@ std::vector<std::string> readLines(const std::string& path);
 // The index of the first line at or after from that begins with text; -1 when there is none.
 int findLine(const std::vector<std::string>& lines, const std::string& text, int from = 0);
 
+// The song position of a "picture: FILE WxH position O:R seconds S" line; false when it has none.
+bool picturePosition(const std::string& line, int* order, int* row);
 // "frame N seconds S position O:R sound A" lines of the log.
 struct FrameLine {
     int64_t frame;
@@ -29,6 +31,10 @@ struct Picture {
 };
 // A binary PPM (P6, 255).
 bool readPpm(const std::string& path, Picture* picture);
+// A PNG file, as RGB.
+bool readPng(const std::string& path, Picture* picture);
+// Pixels of two pictures of the same size that differ by more than tolerance in some channel.
+int64_t countDiffering(const Picture& a, const Picture& b, int tolerance);
 // An XWD image of 24/32-bit TrueColor pixels, as Xvfb keeps its screen.
 bool readXwd(const std::string& path, Picture* picture);
 // Pixels whose channels all lie within tolerance of (r, g, b).

@@ -43,7 +43,9 @@ class WindowsShow : public ::testing::Test {
                 waitpid(wine, nullptr, 0);
             }
         }
-        endWineProcesses();
+        if (wineStarted) {
+            endWineProcesses();
+        }
         stopXvfb(display);
     }
 
@@ -61,7 +63,8 @@ class WindowsShow : public ::testing::Test {
         if (withHome.home.empty()) {
             withHome.home = directory;
         }
-        wine = startWine(windowsExe(exe), directory, display.number, withHome);
+        wine        = startWine(windowsExe(exe), directory, display.number, withHome);
+        wineStarted = true;
         ASSERT_GT(wine, 0);
     }
 
@@ -99,8 +102,9 @@ class WindowsShow : public ::testing::Test {
 
     std::string directory;
     XvfbDisplay display;
-    pid_t wine     = -1;
-    int exitStatus = -1;
+    pid_t wine       = -1;
+    int exitStatus   = -1;
+    bool wineStarted = false;
 };
 
 // Song seconds between two logged frames, from the song's own timeline: how far the song really moved.
@@ -275,7 +279,7 @@ TEST_F(WindowsShow, FullScreenWithoutA640x480ModeShowsTheVideoErrorAndExitsZero)
     EXPECT_LT(findLine(lines, "picture: "), 0);
 }
 
-TEST_F(WindowsShow, FullScreenOnA640x480DisplaySwitchesTheModeDrawsAndRestoresIt) {
+TEST_F(WindowsShow, FullScreenOnA640x480DisplaySwitchesTheModeDrawsTheLinuxPictureAndRestoresIt) {
     ASSERT_NO_FATAL_FAILURE(requireShowSong());
     start(640, 480, "qelv-test-fullscreen.exe", {"", NoSoundDrivers});
     ASSERT_TRUE(waitForLogLine("picture: qelv-frame-5s.ppm", StartSeconds));
@@ -298,6 +302,26 @@ TEST_F(WindowsShow, FullScreenOnA640x480DisplaySwitchesTheModeDrawsAndRestoresIt
     EXPECT_EQ(later.width, 640);
     EXPECT_EQ(later.height, 480);
     EXPECT_GT(countNear(later, ClearRed, ClearGreen, ClearBlue, ColourTolerance), 640 * 480 / 20);
+    // It is the picture the Linux capture draws at the same song position.
+    const std::vector<std::string> record = log();
+    int order = -1, row = -1;
+    const int pictureLine = findLine(record, "picture: qelv-frame-5s.ppm");
+    ASSERT_GE(pictureLine, 0);
+    ASSERT_TRUE(picturePosition(record[static_cast<size_t>(pictureLine)], &order, &row));
+    const std::string at    = std::to_string(order) + ":" + std::to_string(row);
+    const std::string linux = directory + "/linux-capture.png";
+    int captured            = -1;
+    runCommand({QELV_CAPTURE, "--at", at, "--png", linux}, 120.0, &captured);
+    ASSERT_EQ(captured, 0) << "qelv-capture --at " << at << " failed";
+    Picture reference;
+    ASSERT_TRUE(readPng(linux, &reference));
+    ASSERT_EQ(reference.width, 640);
+    ASSERT_EQ(reference.height, 480);
+    const int64_t differing = countDiffering(later, reference, 26);
+    std::printf("at %s: %lld of %d pixels differ from the Linux capture by more than 26\n", at.c_str(),
+                static_cast<long long>(differing), 640 * 480);
+    EXPECT_LT(differing, 640 * 480 / 10) << "the Windows picture is not the Linux picture at " << at;
+
     // The whole display is the picture.
     ASSERT_EQ(screen.width, 640);
     ASSERT_EQ(screen.height, 480);
