@@ -24,7 +24,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::string Show = std::string(QELV_BINARY_DIR) + "/platform/qelv";
+const std::string Show         = std::string(QELV_BINARY_DIR) + "/platform/qelv";
+const std::string WindowedShow = std::string(QELV_BINARY_DIR) + "/platform/qelv-windowed";
 
 std::string path(const std::string& name) {
     return std::string(QELV_BINARY_DIR) + "/show-test-" + name;
@@ -148,10 +149,15 @@ class ShowBinary : public ::testing::Test {
         EXPECT_LT(std::chrono::duration<double>(Clock::now() - pressed).count(), 2.0);
     }
 
-    // Screenshot of the whole screen through ffmpeg: pixels not black, and the count of pixels.
-    size_t litPixels(size_t* pixels) {
+    // Screenshot of the whole screen through ffmpeg: the pixels that are not black inside the
+    // rectangle from (0, 0) to (width, height), and in *pixels the rectangle's size; the lit
+    // pixels outside it in *outside, and those of them that show a colour other than the clear
+    // colour's violet (a scene drew there) in *drawnOutside.
+    size_t litPixels(size_t* pixels, int width = 1024, int height = 768, size_t* outside = nullptr,
+                     size_t* drawnOutside = nullptr) {
         const std::string shot = path("screen.png");
         std::remove(shot.c_str());
+        *pixels = static_cast<size_t>(width) * height;
         if (run({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", "1024x768", "-i",
                  display, "-frames:v", "1", shot},
                 {}) != 0) {
@@ -167,11 +173,25 @@ class ShowBinary : public ::testing::Test {
         if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
             return 0;
         }
-        size_t lit = 0;
-        for (size_t i = 0; i < rgb.size(); i += 3) {
-            lit += rgb[i] > 4 || rgb[i + 1] > 4 || rgb[i + 2] > 4;
+        size_t lit = 0, litOutside = 0, drawn = 0;
+        for (uint32_t y = 0; y < image.height; ++y) {
+            for (uint32_t x = 0; x < image.width; ++x) {
+                const uint8_t* p = rgb.data() + (static_cast<size_t>(y) * image.width + x) * 3;
+                const bool on    = p[0] > 4 || p[1] > 4 || p[2] > 4;
+                if (x < static_cast<uint32_t>(width) && y < static_cast<uint32_t>(height)) {
+                    lit += on;
+                } else {
+                    litOutside += on;
+                    drawn += on && !(p[0] == 43 && p[1] == 0 && p[2] == 36);
+                }
+            }
         }
-        *pixels = rgb.size() / 3;
+        if (outside != nullptr) {
+            *outside = litOutside;
+        }
+        if (drawnOutside != nullptr) {
+            *drawnOutside = drawn;
+        }
         return lit;
     }
 
@@ -219,4 +239,44 @@ TEST_F(ShowBinary, WithoutGlReportsTheVideoErrorAndEndsWithStatusZero) {
     std::ifstream in(log);
     const std::string messages((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(messages.find("Error: Couldn't init video. Need 640x480x32bpp"), std::string::npos) << messages;
+}
+
+TEST_F(ShowBinary, TheWindowedVariantsPictureAndViewportFollowTheClientArea) {
+    startServer();
+    ASSERT_FALSE(display.empty());
+    const pid_t show =
+        spawn({WindowedShow}, {"DISPLAY=" + display, "SDL_AUDIODRIVER=no-such-driver"}, path("windowed.log"));
+    ASSERT_GT(show, 0);
+    // 640x480 at the top left of the screen (no window manager: the outer size is the client's).
+    size_t lit = 0, pixels = 1, outside = 0;
+    for (int tries = 0; tries < 12 && lit <= pixels / 2; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        ASSERT_EQ(waitFor(show, 0.0), -1) << "the show ended by itself";
+        lit = litPixels(&pixels, 640, 480, &outside);
+    }
+    EXPECT_GT(lit, pixels / 2);
+    EXPECT_EQ(outside, 0u);
+
+    // Made larger, the window's picture fills its new client area.
+    EXPECT_EQ(run({"xdotool", "search", "--name", "^qelv$", "windowsize", "%1", "900", "560"},
+                  {"DISPLAY=" + display}),
+              0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    lit = litPixels(&pixels, 900, 560, &outside);
+    EXPECT_GT(lit, pixels / 2);
+    EXPECT_EQ(outside, 0u);
+    // The scenes draw right of the old 640 columns too (the clear alone would paint them violet):
+    // the viewport follows the client area.
+    size_t leftPixels = 0, right = 0, drawnRight = 0;
+    litPixels(&leftPixels, 640, 768, &right, &drawnRight);
+    EXPECT_GT(right, 260u * 560u / 2);
+    EXPECT_GT(drawnRight, 260u * 560u / 20) << "scene pixels right of column 640";
+
+    EXPECT_EQ(run({"xdotool", "key", "Escape"}, {"DISPLAY=" + display}), 0);
+    const int status = waitFor(show, 5.0);
+    if (status == -1) {
+        kill(show, SIGKILL);
+        waitFor(show, 1.0);
+    }
+    EXPECT_EQ(status, 0);
 }
