@@ -12,11 +12,17 @@ struct SongPos {
 };
 
 // Packs a position into order * 256 + row.
-constexpr uint16_t packSongPos(SongPos p) { return static_cast<uint16_t>((p.order & 255) * 256 + (p.row & 255)); }
+constexpr uint16_t packSongPos(SongPos p) {
+    return static_cast<uint16_t>((p.order & 255) * 256 + (p.row & 255));
+}
 // Splits order * 256 + row.
-constexpr SongPos unpackSongPos(uint16_t packed) { return SongPos{packed >> 8, packed & 255}; }
+constexpr SongPos unpackSongPos(uint16_t packed) {
+    return SongPos{packed >> 8, packed & 255};
+}
 // True when a comes before b.
-constexpr bool songPosBefore(SongPos a, SongPos b) { return a.order < b.order || (a.order == b.order && a.row < b.row); }
+constexpr bool songPosBefore(SongPos a, SongPos b) {
+    return a.order < b.order || (a.order == b.order && a.row < b.row);
+}
 
 // The frame record handed to every render; built afresh each frame, read-only to scenes.
 struct ShowTime {
@@ -29,8 +35,8 @@ struct ScriptEntry;
 
 // A kind of scene: one static table of two operations.
 struct SceneKind {
-    void (*init)(void* params);                                       // once per script entry, at start
-    void (*render)(const ScriptEntry& entry, const ShowTime& time);   // every frame the entry is active
+    void (*init)(void* params);                                     // once per script entry, at start
+    void (*render)(const ScriptEntry& entry, const ShowTime& time); // every frame the entry is active
 };
 
 // One row of the show script. Both ends of the span are inclusive.
@@ -38,7 +44,7 @@ struct ScriptEntry {
     const SceneKind* kind; // none only in the terminator
     int32_t startOrder;    // first active position
     int32_t startRow;
-    int32_t endOrder;      // last active position
+    int32_t endOrder; // last active position
     int32_t endRow;
-    void* params;          // the kind's params record (shared run-time state), or none
+    void* params; // the kind's params record (shared run-time state), or none
 };

@@ -114,7 +114,7 @@ bool VideoStart(VideoEncoder* encoder, const std::string& ffmpeg, const std::str
         close(*fd);
         *fd = raised;
     }
-    const std::string rate        = std::to_string(fps);
+    const std::string rate = std::to_string(fps);
     // Both inputs are raw and fully described, so ffmpeg need not probe them (probing one pipe while
     // the other fills would stall both sides).
     // clang-format off
