@@ -93,6 +93,15 @@ void win32TestLog(const char* line, uint32_t value) {
     writeLine(text);
 }
 
+void win32TestPixelFormat(void* dc, int format) {
+    PIXELFORMATDESCRIPTOR got = {};
+    DescribePixelFormat(static_cast<HDC>(dc), format, sizeof got, &got);
+    char line[160];
+    std::snprintf(line, sizeof line, "pixel format: number %d has colour bits %d depth bits %d", format,
+                  got.cColorBits, got.cDepthBits);
+    writeLine(line);
+}
+
 void win32TestShown() {
     const char* error = PlayerLoadError();
     writeLine(error == nullptr ? "song: loaded" : "song: not loaded:");

@@ -9,6 +9,8 @@
 // Appends one line (and a value, in hexadecimal) to qelv-test.log.
 void win32TestLog(const char* line);
 void win32TestLog(const char* line, uint32_t value);
+// Logs the colour and depth bits of pixel format number format of the device context dc.
+void win32TestPixelFormat(void* dc, int format);
 // Called when the window is shown (the song is loaded by then): logs whether it loaded.
 void win32TestShown();
 // Called after each frame is drawn, before it is shown: logs the frame now and then and writes the
@@ -17,6 +19,7 @@ void win32TestFrame(int32_t width, int32_t height);
 #else
 inline void win32TestLog(const char*) {}
 inline void win32TestLog(const char*, uint32_t) {}
+inline void win32TestPixelFormat(void*, int) {}
 inline void win32TestShown() {}
 inline void win32TestFrame(int32_t, int32_t) {}
 #endif

@@ -169,6 +169,7 @@ bool PlatformSetupPixelFormat(PlatformWindow* window, int32_t colourBits, int32_
     }
     window->depthBits = depthBits;
     win32TestLog("pixel format: set for colour bits", static_cast<uint32_t>(colourBits));
+    win32TestPixelFormat(window->dc, format);
     return true;
 }
 

@@ -252,6 +252,31 @@ TEST_F(WindowsShow, WithAnAlsaDeviceUnderWineTheSongStreamsThroughDirectSound) {
     }
 }
 
+TEST_F(WindowsShow, OnA16BitDisplayTheFirstRequestGetsTheNearest16BitFormatAndTheShowDrawsSilently) {
+    ASSERT_NO_FATAL_FAILURE(requireShowSong());
+    std::string error;
+    ASSERT_TRUE(startXvfb(1024, 768, directory, &display, &error, 16)) << error;
+    wine        = startWine(windowsExe("qelv-test-windowed.exe"), directory, display.number,
+                            {directory, NoSoundDrivers});
+    wineStarted = true;
+    ASSERT_TRUE(waitForLogLine("picture: qelv-frame-5s.ppm", StartSeconds));
+    EXPECT_EQ(pressAndWaitForExit("qelv", "Escape"), 0);
+
+    const std::vector<std::string> lines = log();
+    EXPECT_GE(findLine(lines, "pixel format: set for colour bits 0x00000018"), 0);
+    EXPECT_LT(findLine(lines, "pixel format: set for colour bits 0x00000010"), 0);
+    const int got = findLine(lines, "pixel format: number ");
+    ASSERT_GE(got, 0);
+    EXPECT_NE(lines[static_cast<size_t>(got)].find("has colour bits 16 "), std::string::npos)
+        << lines[static_cast<size_t>(got)];
+    EXPECT_LT(findLine(lines, "message box:"), 0);
+    // The picture keeps its 8-bit channels whatever the display's depth.
+    Picture later;
+    ASSERT_TRUE(readPpm(directory + "/qelv-frame-5s.ppm", &later));
+    EXPECT_GT(countNear(later, ClearRed, ClearGreen, ClearBlue, ColourTolerance),
+              static_cast<int64_t>(later.width) * later.height / 20);
+}
+
 TEST_F(WindowsShow, FullScreenWithoutA640x480ModeShowsTheVideoErrorAndExitsZero) {
     // The shipped program: the error box appears and, once dismissed, the program ends with 0.
     start(1024, 768, "qelv.exe", {"", NoSoundDrivers});
@@ -308,13 +333,13 @@ TEST_F(WindowsShow, FullScreenOnA640x480DisplaySwitchesTheModeDrawsTheLinuxPictu
     const int pictureLine = findLine(record, "picture: qelv-frame-5s.ppm");
     ASSERT_GE(pictureLine, 0);
     ASSERT_TRUE(picturePosition(record[static_cast<size_t>(pictureLine)], &order, &row));
-    const std::string at    = std::to_string(order) + ":" + std::to_string(row);
-    const std::string linux = directory + "/linux-capture.png";
-    int captured            = -1;
-    runCommand({QELV_CAPTURE, "--at", at, "--png", linux}, 120.0, &captured);
+    const std::string at          = std::to_string(order) + ":" + std::to_string(row);
+    const std::string capturePath = directory + "/linux-capture.png";
+    int captured                  = -1;
+    runCommand({QELV_CAPTURE, "--at", at, "--png", capturePath}, 120.0, &captured);
     ASSERT_EQ(captured, 0) << "qelv-capture --at " << at << " failed";
     Picture reference;
-    ASSERT_TRUE(readPng(linux, &reference));
+    ASSERT_TRUE(readPng(capturePath, &reference));
     ASSERT_EQ(reference.width, 640);
     ASSERT_EQ(reference.height, 480);
     const int64_t differing = countDiffering(later, reference, 26);

@@ -85,14 +85,15 @@ void sleepSeconds(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-bool startXvfb(int width, int height, const std::string& directory, XvfbDisplay* display,
-               std::string* error) {
+bool startXvfb(int width, int height, const std::string& directory, XvfbDisplay* display, std::string* error,
+               int depth) {
     int fds[2];
     if (pipe(fds) != 0) {
         *error = "no pipe";
         return false;
     }
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string screen =
+        std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     display->pid = spawn({QELV_XVFB, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-fbdir",
                           directory, "-nolisten", "tcp", "-noreset"},
                          nullptr, "", -1, -1, fds[1]);

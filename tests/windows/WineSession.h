@@ -20,8 +20,10 @@ struct XvfbDisplay {
     std::string screenFile; // the screen as an XWD image, kept current by Xvfb
 };
 
-// Starts Xvfb with one screen of width x height at 24 bits; false (and why) when it does not start.
-bool startXvfb(int width, int height, const std::string& directory, XvfbDisplay* display, std::string* error);
+// Starts Xvfb with one screen of width x height at depth bits (24 or 16); false (and why) when it
+// does not start.
+bool startXvfb(int width, int height, const std::string& directory, XvfbDisplay* display, std::string* error,
+               int depth = 24);
 void stopXvfb(XvfbDisplay& display);
 
 // Environment for the show under Wine: the tests' prefix, no debug output, the display, HOME and
