@@ -3,6 +3,8 @@
 // so that what a frame draws is a function of the show time of the frame before.
 #include "scenes/SceneMesh.h"
 
+#include "scenes/SceneInitNothing.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -12,8 +14,6 @@
 namespace {
 
 constexpr double SceneAspect = 1.3333333730697632; // 4/3 in single precision
-
-void initMesh(void*) {}
 
 void drawMesh(const MeshParams& p) {
     glMatrixMode(GL_PROJECTION);
@@ -83,4 +83,4 @@ void renderMesh(const ScriptEntry& entry, const ShowTime& time) {
 
 } // namespace
 
-const SceneKind SceneMesh = {initMesh, renderMesh};
+const SceneKind SceneMesh = {sceneInitNothing, renderMesh};

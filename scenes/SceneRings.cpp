@@ -11,13 +11,12 @@
 #include <GL/gl.h>
 
 #include "data/RingShape.h"
+#include "scenes/SceneInitNothing.h"
 
 namespace {
 
 constexpr float FullTurn     = 6.283184f;  // radians, as a float: 6.283184051513672
 constexpr float ShapeDegrees = -57.29579f; // degrees per radian, negated: -57.29579162597656
-
-void initRings(void*) {}
 
 void drawRings(RingParams& p) {
     const float radiusStep = (p.outerRadius - p.innerRadius) / p.ringCount;
@@ -77,4 +76,4 @@ void renderRings(const ScriptEntry& entry, const ShowTime& time) {
 
 } // namespace
 
-const SceneKind SceneRings = {initRings, renderRings};
+const SceneKind SceneRings = {sceneInitNothing, renderRings};

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "data/ShowRecords.h"
 #include "platform/headless/HeadlessContext.h"
 #include "scenes/SceneClear.h"
+#include "scenes/SceneInitNothing.h"
+#include "scenes/SceneRings.h"
 
 namespace {
 
@@ -279,4 +282,18 @@ TEST_F(MeshScene, LogoStandsInFrontOfTheEyeInItsYellow) {
     EXPECT_GT(bottom, 240);
     EXPECT_GT(top, 0);
     EXPECT_LT(bottom, HeadlessHeight - 1);
+}
+
+TEST_F(MeshScene, InitIsTheNoOpSharedWithTheRingScene) {
+    EXPECT_EQ(&sceneInitNothing, SceneMesh.init);
+    EXPECT_EQ(SceneRings.init, SceneMesh.init) << "the mesh and ring scenes share one init";
+    // A record that has run keeps every byte through any number of inits, and none is allowed.
+    MeshParams p = Mesh9;
+    render(p, 4.0);
+    unsigned char before[sizeof(MeshParams)];
+    std::memcpy(before, &p, sizeof p);
+    SceneMesh.init(&p);
+    SceneMesh.init(&p);
+    SceneMesh.init(nullptr);
+    EXPECT_EQ(0, std::memcmp(before, &p, sizeof p));
 }

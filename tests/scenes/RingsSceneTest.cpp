@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "data/ShowRecords.h"
 #include "platform/headless/HeadlessContext.h"
 #include "scenes/SceneClear.h"
+#include "scenes/SceneInitNothing.h"
 
 namespace {
 
@@ -149,4 +151,20 @@ TEST_F(RingsScene, EventFlipsTheSpinOnceForAllRecordsFromTheNextFrame) {
     render(none, 2, 56);
     EXPECT_FLOAT_EQ(4.4f, none.spinRate);
     EXPECT_EQ(0, fired[4]);
+}
+
+TEST_F(RingsScene, InitIsTheSharedNoOpAndKeepsTheTurnAndTheSpentEvents) {
+    EXPECT_EQ(&sceneInitNothing, SceneRings.init);
+    // A record goes on from its angle and direction, and a spent event stays spent, through inits.
+    RingParams p                  = Rings4;
+    uint8_t fired[RingEventCount] = {};
+    p.fired                       = fired;
+    render(p, 2, 48);
+    unsigned char before[sizeof(RingParams)];
+    std::memcpy(before, &p, sizeof p);
+    SceneRings.init(&p);
+    SceneRings.init(nullptr);
+    EXPECT_EQ(0, std::memcmp(before, &p, sizeof p));
+    EXPECT_FLOAT_EQ(-8.9f, p.spinRate);
+    EXPECT_EQ(1, fired[1]);
 }
