@@ -6,6 +6,10 @@ set -uo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}"
 status=0
+# LeakSanitizer's exit-time scan trips over Mesa's dynamic thread-local storage unless it leaves
+# __tls_get_addr alone; leaks are still reported with this setting.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-intercept_tls_get_addr=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
 run_suite() { # name build-dir cmake-args...
     local name="$1" dir="$2"; shift 2

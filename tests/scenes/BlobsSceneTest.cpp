@@ -18,14 +18,6 @@
 #include "geometry/Polygonize.h"
 #include "platform/headless/HeadlessContext.h"
 
-// LeakSanitizer of this toolchain can crash at exit while walking the dynamic thread-local blocks
-// that Mesa's rasterizer leaves on the main thread ("Tracer caught signal 11", a DTLS range
-// starting near address 0); the blob scene's frames happen to expose it. Not tracking
-// __tls_get_addr avoids the walk; leak checking itself stays on.
-extern "C" const char* __asan_default_options() {
-    return "intercept_tls_get_addr=0";
-}
-
 namespace {
 
 constexpr int32_t FieldSamples = 32 * 32 * 32;
