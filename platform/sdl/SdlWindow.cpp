@@ -8,6 +8,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 struct PlatformWindow {
     SDL_Window* sdl;
@@ -22,7 +24,8 @@ struct PlatformWindow {
 namespace {
 
 struct SdlShell {
-    bool video; // the SDL video subsystem is up
+    bool videoTried; // the SDL video subsystem was asked for
+    bool video;      // the SDL video subsystem is up
     PlatformWindowProc procedure;
     PlatformWindow window;
     bool windowMade;
@@ -32,10 +35,22 @@ struct SdlShell {
 SdlShell shell = {};
 
 bool ensureVideo() {
-    if (!shell.video) {
-        shell.video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!shell.videoTried) {
+        shell.videoTried = true;
+        shell.video      = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        // With no display SDL falls back to drivers that show nothing; the show is for watching, so
+        // those count as no display unless asked for by name (SDL_VIDEODRIVER).
+        const char* driver = shell.video ? SDL_GetCurrentVideoDriver() : nullptr;
+        if (driver != nullptr && std::getenv("SDL_VIDEODRIVER") == nullptr &&
+            (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_SetError("only the %s video driver, which shows nothing", driver);
+            shell.video = false;
+        }
         if (shell.video) {
             shell.quitEvent = SDL_RegisterEvents(1);
+        } else {
+            std::fprintf(stderr, "qelv: no display to show on (%s)\n", SDL_GetError());
         }
     }
     return shell.video;

@@ -280,3 +280,19 @@ TEST_F(ShowBinary, TheWindowedVariantsPictureAndViewportFollowTheClientArea) {
     }
     EXPECT_EQ(status, 0);
 }
+
+TEST(ShowBinaryWithoutDisplay, SaysThereIsNoDisplayAndEndsWithStatusZero) {
+    const std::string log = path("no-display.log");
+    std::remove(log.c_str());
+    const pid_t show = spawn({Show}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=no-such-driver"}, log);
+    ASSERT_GT(show, 0);
+    const int status = waitFor(show, 10.0);
+    if (status == -1) {
+        kill(show, SIGKILL);
+        waitFor(show, 1.0);
+    }
+    EXPECT_EQ(status, 0);
+    std::ifstream in(log);
+    const std::string messages((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(messages.find("qelv: no display to show on"), std::string::npos) << messages;
+}
