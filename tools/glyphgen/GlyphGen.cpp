@@ -24,6 +24,7 @@ struct Piece {
     bool rectangle  = false;
     bool lowerFirst = false;                       // rectangle only: its lower-right triangle comes first
     std::vector<std::vector<PlanePoint>> contours; // outline first, then holes (design units)
+    std::vector<PlanePoint> inner;                 // points inside the piece, each splitting a triangle
 };
 
 struct GlyphSource {
@@ -105,7 +106,7 @@ bool readDesign(const std::string& path, Design& design) {
             glyph.code = static_cast<unsigned char>(code[0]);
             glyph.line = lineNo;
             design.glyphs.push_back(glyph);
-        } else if (word == "outline" || word == "hole" || word == "rect") {
+        } else if (word == "outline" || word == "hole" || word == "rect" || word == "inner") {
             if (design.glyphs.empty())
                 return fail(where, "a contour before the first glyph");
             std::vector<PlanePoint> contour;
@@ -134,11 +135,15 @@ bool readDesign(const std::string& path, Design& design) {
             } else if (word == "outline") {
                 if (contour.size() < 3)
                     return fail(where, "an outline needs three points");
-                pieces.push_back(Piece{false, false, {contour}});
-            } else {
+                pieces.push_back(Piece{false, false, {contour}, {}});
+            } else if (word == "hole") {
                 if (pieces.empty() || pieces.back().rectangle || contour.size() < 3)
                     return fail(where, "a hole needs three points and an outline before it");
                 pieces.back().contours.push_back(contour);
+            } else {
+                if (pieces.empty() || pieces.back().rectangle || contour.empty())
+                    return fail(where, "inner points need an outline before them");
+                pieces.back().inner.insert(pieces.back().inner.end(), contour.begin(), contour.end());
             }
         } else {
             return fail(where, "unknown word '" + word + "'");
@@ -180,9 +185,36 @@ int naturalTriangles(const GlyphSource& glyph) {
         int points = 0;
         for (const auto& contour : piece.contours)
             points += static_cast<int>(contour.size());
-        count += points + 2 * static_cast<int>(piece.contours.size() - 1) - 2;
+        count += points + 2 * static_cast<int>(piece.contours.size() - 1) - 2 +
+                 2 * static_cast<int>(piece.inner.size());
     }
     return count;
+}
+
+// Splits the triangle that holds each inner point strictly inside into three round that point,
+// keeping the turning sense; a point on an edge or outside the piece is an error.
+bool splitAtInnerPoints(const std::vector<PlanePoint>& points, const std::vector<int>& inner,
+                        std::vector<std::array<int, 3>>& triangles, std::string& error) {
+    for (const int p : inner) {
+        bool placed = false;
+        for (size_t t = 0; t < triangles.size() && !placed; ++t) {
+            const auto [a, b, c] = triangles[t];
+            const double sense   = doubledArea(points[a], points[b], points[c]) < 0 ? -1 : 1;
+            if (sense * doubledArea(points[a], points[b], points[p]) > 1e-6 &&
+                sense * doubledArea(points[b], points[c], points[p]) > 1e-6 &&
+                sense * doubledArea(points[c], points[a], points[p]) > 1e-6) {
+                triangles[t] = {a, b, p};
+                triangles.push_back({b, c, p});
+                triangles.push_back({c, a, p});
+                placed = true;
+            }
+        }
+        if (!placed) {
+            error = "an inner point is not strictly inside one of the piece's triangles";
+            return false;
+        }
+    }
+    return true;
 }
 
 double roundMicro(double v) {
@@ -219,6 +251,11 @@ bool buildGlyphs(const std::string& path, Design design, std::vector<BuiltGlyph>
                     design2d.push_back(p);
                 }
             }
+            std::vector<int> inner;
+            for (const PlanePoint& p : piece.inner) {
+                inner.push_back(static_cast<int>(design2d.size()));
+                design2d.push_back(p);
+            }
             std::vector<std::array<int, 3>> triangles;
             if (piece.rectangle) {
                 // Corners in the order low-left, low-right, high-left, high-right; split along the
@@ -228,7 +265,8 @@ bool buildGlyphs(const std::string& path, Design design, std::vector<BuiltGlyph>
                 triangles = piece.lowerFirst ? std::vector{lower, upper} : std::vector{upper, lower};
             } else {
                 std::string error;
-                if (!triangulatePiece(design2d, contours, triangles, error))
+                if (!triangulatePiece(design2d, contours, triangles, error) ||
+                    !splitAtInnerPoints(design2d, inner, triangles, error))
                     return fail(where, error);
             }
             for (const auto& t : triangles)
