@@ -1,7 +1,8 @@
 // The test build's record of a run, written into the current directory: qelv-test.log (start-up
 // and sound set-up steps, the GL renderer, a line about every quarter second of frames with the
-// song position heard and whether the sound device plays) and the pictures of the first frame and
-// of the first frame at or after 5 s of show time (qelv-frame-first.ppm, qelv-frame-5s.ppm).
+// song position heard, whether the sound device plays and the position the player has mixed to) and the
+// pictures of the first frame and of the first frame at or after 5 s of show time (qelv-frame-first.ppm,
+// qelv-frame-5s.ppm).
 #include "platform/win32/Win32TestHook.h"
 
 #include "music/AudioOutput.h"
@@ -127,9 +128,10 @@ void win32TestFrame(int32_t width, int32_t height) {
     }
     if (seconds >= record.nextLogSeconds) {
         char line[160];
-        std::snprintf(line, sizeof line, "frame %lld seconds %.3f position %d:%d sound %d",
+        const uint16_t mixed = PlayerPosition();
+        std::snprintf(line, sizeof line, "frame %lld seconds %.3f position %d:%d sound %d mixed %d:%d",
                       static_cast<long long>(record.frames), seconds, position >> 8, position & 255,
-                      AudioSoundActive() ? 1 : 0);
+                      AudioSoundActive() ? 1 : 0, mixed >> 8, mixed & 255);
         writeLine(line);
         while (record.nextLogSeconds <= seconds) {
             record.nextLogSeconds += LogStepSeconds;

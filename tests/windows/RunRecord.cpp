@@ -39,8 +39,8 @@ std::vector<FrameLine> frameLines(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         long long frame = 0;
         FrameLine f     = {};
-        if (std::sscanf(line.c_str(), "frame %lld seconds %lf position %d:%d sound %d", &frame, &f.seconds,
-                        &f.order, &f.row, &f.sound) == 5) {
+        if (std::sscanf(line.c_str(), "frame %lld seconds %lf position %d:%d sound %d mixed %d:%d", &frame,
+                        &f.seconds, &f.order, &f.row, &f.sound, &f.mixedOrder, &f.mixedRow) == 7) {
             f.frame = frame;
             frames.push_back(f);
         }

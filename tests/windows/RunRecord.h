@@ -14,13 +14,15 @@ int findLine(const std::vector<std::string>& lines, const std::string& text, int
 
 // The song position of a "picture: FILE WxH position O:R seconds S" line; false when it has none.
 bool picturePosition(const std::string& line, int* order, int* row);
-// "frame N seconds S position O:R sound A" lines of the log.
+// "frame N seconds S position O:R sound A mixed O:R" lines of the log.
 struct FrameLine {
     int64_t frame;
     double seconds; // show time
     int order;
     int row;
-    int sound; // 1 while the sound device plays
+    int sound;      // 1 while the sound device plays
+    int mixedOrder; // the position the player has mixed to
+    int mixedRow;
 };
 std::vector<FrameLine> frameLines(const std::vector<std::string>& lines);
 

@@ -244,6 +244,24 @@ TEST_F(WindowsShow, WithAnAlsaDeviceUnderWineTheSongStreamsThroughDirectSound) {
     const SongReference song  = mixShowSong(heardSeconds);
     std::printf("device: %.2f s of sound, peak %d; the song's saturated mix over that stretch: peak %d\n",
                 heardSeconds, peak, song.peak);
+
+    // What the show draws is the sound now at the play cursor, which the player mixed about one
+    // turn of the 65,536-byte buffer (0.37 s of song) earlier: the mix leads the picture by that.
+    const SongReference timeline = mixShowSong(heardSeconds + 2.0);
+    int compared                 = 0;
+    for (const FrameLine& frame : frames) {
+        const auto heard = timeline.firstSeconds.find(frame.order * 256 + frame.row);
+        const auto mixed = timeline.firstSeconds.find(frame.mixedOrder * 256 + frame.mixedRow);
+        if (heard == timeline.firstSeconds.end() || mixed == timeline.firstSeconds.end() ||
+            heard->second < 0.5) {
+            continue; // before the first turn of the buffer has been heard
+        }
+        const double lead = mixed->second - heard->second;
+        EXPECT_GT(lead, 0.15) << "frame " << frame.frame << " shows the newest mix, not the sound heard";
+        EXPECT_LT(lead, 0.55) << "frame " << frame.frame << " lags the sound heard";
+        ++compared;
+    }
+    EXPECT_GE(compared, 5);
     if (song.peak == 0) {
         EXPECT_LE(peak, 64) << "a silent song reached the device as sound";
     } else {
