@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -36,7 +37,7 @@ struct ToolRun {
 
 // Runs the tool with args, its stderr kept; extraEnv entries replace the environment's.
 ToolRun runTool(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
-    const std::string errors     = path("stderr.txt");
+    const std::string errors = path("stderr-" + std::to_string(getpid()) + ".txt"); // tests run side by side
     std::vector<std::string> all = {Tool};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;

@@ -155,7 +155,7 @@ class ShowBinary : public ::testing::Test {
     // colour's violet (a scene drew there) in *drawnOutside.
     size_t litPixels(size_t* pixels, int width = 1024, int height = 768, size_t* outside = nullptr,
                      size_t* drawnOutside = nullptr) {
-        const std::string shot = path("screen.png");
+        const std::string shot = path("screen" + display.substr(1) + ".png"); // one per server
         std::remove(shot.c_str());
         *pixels = static_cast<size_t>(width) * height;
         if (run({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", "1024x768", "-i",
