@@ -141,6 +141,55 @@ TEST_F(CrawlersScene, ShutWayAheadWithBothSidesTakenEndsInALastStepAndAStop) {
     EXPECT_EQ(CrawlGo, d.cmd);
 }
 
+TEST_F(CrawlersScene, EachDecisionGivesItsCommandAndTakesItsDraws) {
+    // Heading right (2) from (40, 40), the crawler moves to (40, 41); side A is row + 1. The cells it
+    // then looks at: L0..L2 two ahead in column 43, L3/L5 one ahead two out, L4/L6 level two out.
+    struct Cell {
+        int32_t row, col;
+    };
+    const Cell L0 = {41, 43}, L1 = {40, 43}, L3 = {42, 42}, L4 = {42, 41}, L6 = {38, 41};
+    struct Case {
+        const char* what;
+        uint8_t cmd;   // the command the step carries out
+        Cell taken[3]; // cells marked as trail ({0, 0}: none)
+        uint16_t draw; // the generator's next draw
+        uint8_t next;  // the command given for the step after
+        int32_t draws; // draws the step takes
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"open, sides free, turn drawn",       CrawlGo,       {},             5738, CrawlTurnB, 2},
+        {"open, sides free, no turn",          CrawlGo,       {},             5739, CrawlGo,    1},
+        {"open, side A taken, squeeze",        CrawlGo,       {L4},           1433, CrawlTurnB, 1},
+        {"open, side B taken, squeeze",        CrawlGo,       {L6},           1433, CrawlTurnA, 1},
+        {"open, both sides taken",             CrawlGo,       {L4, L6},       0,    CrawlGo,    1},
+        {"open, side A taken, no squeeze",     CrawlGo,       {L4},           1434, CrawlGo,    1},
+        {"shut ahead, A open",                 CrawlGo,       {L1},           0,    CrawlTurnA, 1},
+        {"shut ahead, A taken, B open",        CrawlGo,       {L0, L3},       0,    CrawlTurnB, 1},
+        {"a turn moves without deciding",      CrawlTurnB,    {},             0,    CrawlGo,    0},
+        {"a last step moves without deciding", CrawlLastStep, {},             0,    CrawlStop,  0},
+    };
+    // clang-format on
+    for (const Case& k : cases) {
+        ClearGrid();
+        for (const Cell& t : k.taken)
+            if (t.row != 0)
+                crawlGrid.cells[t.row][t.col] = CellTrail;
+        // A turn to side B from heading 1 ends heading 2 in the same cell as the others.
+        Crawler c   = {static_cast<uint8_t>(k.cmd == CrawlTurnB ? 1 : 2), CrawlGo, k.cmd, 40, 40};
+        crawlRandom = {stateBefore(k.draw), 1};
+        ASSERT_LT(crawlRandom.state, CrawlModulus) << k.what;
+        uint32_t expected = crawlRandom.state;
+        for (int32_t d = 0; d < k.draws; ++d)
+            expected = (65539u * expected + 590486u) % CrawlModulus;
+        StepCrawler(c);
+        EXPECT_EQ(k.next, c.cmd) << k.what;
+        EXPECT_EQ(expected, crawlRandom.state) << k.what;
+        EXPECT_EQ(40, c.cellRow) << k.what;
+        EXPECT_EQ(41, c.cellCol) << k.what;
+    }
+}
+
 TEST_F(CrawlersScene, StoppedCrawlerReappearsOnTheNextFrameWithSpotsHalvedIntoTheGrid) {
     struct Case {
         uint16_t draw; // the draw that gives the row
