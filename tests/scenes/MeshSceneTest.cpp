@@ -178,6 +178,23 @@ TEST_F(MeshScene, PositionRatesAreStoredXThenZThenY) {
     EXPECT_FLOAT_EQ(8.0f, drift.positionX);
 }
 
+TEST_F(MeshScene, PositionIsInMeshUnitsAndTurnedByTheRotationAboutTheEye) {
+    // Scale 2, a quarter turn about y, position (1, 0, -3): the mesh's origin lands at
+    // 2 * Ry(90) * (1, 0, -3) = 2 * (-3, 0, -1), not at the bare position nor at its scaled copy.
+    MeshParams p = Mesh7;
+    p.rotationX = p.rotationZ = 0.0f;
+    p.rotationY               = 90.0f;
+    p.scaleX = p.scaleY = p.scaleZ = 2.0f;
+    p.positionX                    = 1.0f;
+    p.positionY                    = 0.0f;
+    p.positionZ                    = -3.0f;
+    render(p, 0.0);
+    const std::vector<float> m = matrix(GL_MODELVIEW_MATRIX);
+    EXPECT_NEAR(-6.0, m[12], 1e-5);
+    EXPECT_NEAR(0.0, m[13], 1e-5);
+    EXPECT_NEAR(-2.0, m[14], 1e-5);
+}
+
 TEST_F(MeshScene, NoTrianglesDrawsNothingYetSetsTheStateAndAdvances) {
     clearFrame();
     const std::vector<uint8_t> before = picture();
