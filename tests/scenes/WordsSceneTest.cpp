@@ -1,4 +1,5 @@
 // Tests of the word scene on a real GL context: the window refill, the glyph table each init builds,
+// the camera folded into the projection and the state a line sets, each cell's place on the wave,
 // the scroll step rule, the first frame of a scrolling line, windows shared between records, and
 // frames of every record written as PNGs beside the build for a look.
 #include "scenes/SceneWords.h"
@@ -6,6 +7,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -249,6 +252,114 @@ TEST_F(WordsScene, StillWordsShowWholeWithTheirShadowsBeside) {
     for (WordParams* p : {&w3.p, &w4.p, &w5.p, &w6.p})
         renderRecord(*p, 1.0);
     EXPECT_TRUE(headlessWritePng(pngPath("still-2-20").c_str()));
+}
+
+// A 4x4 matrix in GL's column-major order, multiplied in double.
+using Matrix = std::array<double, 16>;
+
+Matrix multiply(const Matrix& a, const Matrix& b) {
+    Matrix m{};
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            for (int k = 0; k < 4; ++k)
+                m[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
+    return m;
+}
+
+Matrix rotation(double degrees, int axis) {
+    const double r = degrees * 3.14159265358979323846 / 180, c = std::cos(r), s = std::sin(r);
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3; // the plane turned, u toward v
+    Matrix m{};
+    m[0] = m[5] = m[10] = m[15] = 1;
+    m[u * 4 + u] = c, m[u * 4 + v] = s;
+    m[v * 4 + u] = -s, m[v * 4 + v] = c;
+    return m;
+}
+
+Matrix readMatrix(GLenum which) {
+    GLfloat m[16];
+    glGetFloatv(which, m);
+    Matrix out;
+    for (int i = 0; i < 16; ++i)
+        out[static_cast<size_t>(i)] = m[i];
+    return out;
+}
+
+TEST_F(WordsScene, RenderFoldsTheCameraIntoTheProjectionAndSetsItsOwnBlending) {
+    // State a scene before it might leave, all of it the opposite of what the line needs.
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glMatrixMode(GL_TEXTURE);
+
+    OwnRecord line(Words16); // rotation -10, -26, 7 and offset -50, 0, 0; no depth test
+    renderRecord(line.p, 2.0);
+
+    // Perspective of 70 degrees at aspect 4/3 from 0.01 to 50, then the turns about x, y and z in
+    // that order, then the camera offset.
+    const double f = 1 / std::tan(35 * 3.14159265358979323846 / 180), nearPlane = 0.01, farPlane = 50;
+    Matrix perspective{};
+    perspective[0]  = f / 1.3333333730697632;
+    perspective[5]  = f;
+    perspective[10] = (farPlane + nearPlane) / (nearPlane - farPlane);
+    perspective[11] = -1;
+    perspective[14] = 2 * farPlane * nearPlane / (nearPlane - farPlane);
+    Matrix offset{};
+    offset[0] = offset[5] = offset[10] = offset[15] = 1;
+    offset[12]                                      = -50;
+    const Matrix expected                           = multiply(
+                                  multiply(multiply(multiply(perspective, rotation(-10, 0)), rotation(-26, 1)), rotation(7, 2)),
+                                  offset);
+    const Matrix projection = readMatrix(GL_PROJECTION_MATRIX);
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_NEAR(projection[i], expected[i], 1e-4 * (1 + std::fabs(expected[i]))) << "element " << i;
+
+    GLint mode = 0, source = 0, destination = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    EXPECT_EQ(source, GL_SRC_ALPHA);
+    EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    GLfloat color[4];
+    glGetFloatv(GL_CURRENT_COLOR, color);
+    EXPECT_FLOAT_EQ(color[0], 0.91f);
+    EXPECT_FLOAT_EQ(color[1], 0.78f);
+    EXPECT_FLOAT_EQ(color[2], 0.26f);
+    EXPECT_FLOAT_EQ(color[3], 0.9f);
+
+    OwnRecord still(Words1); // the still words test depth
+    renderRecord(still.p, 2.0);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+}
+
+TEST_F(WordsScene, EachCellSitsAtItsXOnTheWaveAndIsScaledAboutItsOwnOrigin) {
+    // The modelview matrix after a render holds the last cell's placement, from the record as it
+    // was before the advance.
+    struct Case {
+        float offset, phase;
+    };
+    for (const Case c : {Case{0, 0}, Case{-0.45f, 1.3f}, Case{-1.69f, 40.7f}}) {
+        OwnRecord word(Words9); // 7 cells: spacing 1.7, scale 0.8, wave 0.6 rad per unit, 0.12 high, 1 deep
+        word.p.offset = c.offset;
+        word.p.phase  = c.phase;
+        renderRecord(word.p, 0.0);
+        const float x          = 6.0f * 1.7f + c.offset;
+        const float s          = std::sin(x * 0.6f + c.phase);
+        const Matrix modelview = readMatrix(GL_MODELVIEW_MATRIX);
+        EXPECT_FLOAT_EQ(static_cast<float>(modelview[12]), x);
+        EXPECT_FLOAT_EQ(static_cast<float>(modelview[13]), s * 0.12f);
+        EXPECT_FLOAT_EQ(static_cast<float>(modelview[14]), s * 1.0f - 15);
+        EXPECT_FLOAT_EQ(static_cast<float>(modelview[0]), 0.8f);
+        EXPECT_FLOAT_EQ(static_cast<float>(modelview[5]), 0.8f);
+        EXPECT_FLOAT_EQ(static_cast<float>(modelview[10]), 0.8f);
+        EXPECT_EQ(modelview[1], 0.0);
+        EXPECT_EQ(modelview[4], 0.0);
+    }
 }
 
 // Pixels on the frame's outermost rows and columns that differ from the background.
