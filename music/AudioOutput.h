@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+struct PlatformSoundLock;
 struct PlatformWindow;
 
 inline constexpr uint32_t AudioBufferBytes              = 65536; // the looping buffer, 16384 frames
@@ -36,7 +37,6 @@ void ClipToPcm16(const int32_t* src, int16_t* dst, uint32_t count);
 uint32_t AudioCycleBytes(uint32_t writePos, uint32_t playCursor);
 // Writes the start of mix into a locked range: region 1 gets the first region1Bytes / 2 values,
 // region 2 the ones after them.
-struct PlatformSoundLock;
 void AudioWriteLock(const int32_t* mix, const PlatformSoundLock& lock);
 // The song position (order * 256 + row) of the sound now leaving the device: the position the
 // player had when it mixed the stretch of the buffer now at the play cursor, less the device's

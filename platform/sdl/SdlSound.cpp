@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -24,6 +25,9 @@ struct SdlSound {
 };
 
 SdlSound sound = {};
+// Held while the device is opened or closed and while its status is asked for: the frame thread
+// reads the cursor while the audio thread may be reopening a lost device.
+std::mutex deviceMutex;
 alignas(16) uint8_t ring[RingCapacity];
 
 // SDL's audio thread: copy len bytes from the play cursor on, wrapping at the ring's end.
@@ -58,6 +62,7 @@ bool openDevice() {
 }
 
 bool deviceLost() {
+    const std::lock_guard<std::mutex> hold(deviceMutex);
     const SDL_AudioDeviceID device = sound.device.load(std::memory_order_acquire);
     return device == 0 || SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED;
 }
@@ -130,15 +135,18 @@ PlatformSoundResult PlatformSoundPlayCursor(uint32_t* cursorBytes) {
 }
 
 PlatformSoundResult PlatformSoundRestore() {
-    const SDL_AudioDeviceID old = sound.device.exchange(0);
-    if (old != 0) {
-        SDL_CloseAudioDevice(old);
-    }
-    if (!openDevice()) {
-        return PlatformSoundLost;
-    }
-    if (sound.playing) {
-        SDL_PauseAudioDevice(sound.device.load(), 0);
+    {
+        const std::lock_guard<std::mutex> hold(deviceMutex);
+        const SDL_AudioDeviceID old = sound.device.exchange(0);
+        if (old != 0) {
+            SDL_CloseAudioDevice(old);
+        }
+        if (!openDevice()) {
+            return PlatformSoundLost;
+        }
+        if (sound.playing) {
+            SDL_PauseAudioDevice(sound.device.load(), 0);
+        }
     }
     return deviceLost() ? PlatformSoundLost : PlatformSoundOk;
 }
@@ -148,9 +156,12 @@ uint32_t PlatformSoundLatencyBytes() {
 }
 
 void PlatformSoundRelease() {
-    const SDL_AudioDeviceID device = sound.device.exchange(0);
-    if (device != 0) {
-        SDL_CloseAudioDevice(device);
+    {
+        const std::lock_guard<std::mutex> hold(deviceMutex);
+        const SDL_AudioDeviceID device = sound.device.exchange(0);
+        if (device != 0) {
+            SDL_CloseAudioDevice(device);
+        }
     }
     if (sound.subsystem) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
