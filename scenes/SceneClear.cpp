@@ -1,12 +1,12 @@
 // SceneClear: starts each frame with the dark violet background and a cleared depth buffer, and
-// leaves the depth test off for the entries after it.
+// leaves the depth test off for the entries after it. Its init is the shared one that does nothing.
 #include "scenes/SceneClear.h"
+
+#include "scenes/SceneInitNothing.h"
 
 #include <GL/gl.h>
 
 namespace {
-
-void initClear(void*) {}
 
 void renderClear(const ScriptEntry&, const ShowTime&) {
     glClearColor(0.17f, 0.0f, 0.14f, 0.0f);
@@ -17,4 +17,4 @@ void renderClear(const ScriptEntry&, const ShowTime&) {
 
 } // namespace
 
-const SceneKind SceneClear = {initClear, renderClear};
+const SceneKind SceneClear = {sceneInitNothing, renderClear};

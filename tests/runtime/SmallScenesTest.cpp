@@ -5,6 +5,7 @@
 #include "scenes/SceneClear.h"
 #include "scenes/SceneEnd.h"
 #include "scenes/SceneFade.h"
+#include "scenes/SceneInitNothing.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -125,7 +126,8 @@ TEST_F(SmallScenes, InitStopsARunButKeepsOwnerAndStart) {
     EXPECT_EQ(flash.running, 0);
     EXPECT_EQ(flash.owner, &entry);
     EXPECT_EQ(flash.startSeconds, 1.0);
-    SceneClear.init(nullptr); // kinds without a record take none
+    EXPECT_EQ(SceneClear.init, &sceneInitNothing); // the clear shares the init that does nothing
+    SceneClear.init(nullptr);                      // kinds without a record take none
     SceneEnd.init(nullptr);
     SceneFade.init(nullptr);
 }
