@@ -1,8 +1,8 @@
 // The test build's record of a run, written into the current directory: qelv-test.log (start-up
-// and sound set-up steps, the GL renderer, a line about every quarter second of frames with the
-// song position heard, whether the sound device plays and the position the player has mixed to) and the
-// pictures of the first frame and of the first frame at or after 5 s of show time (qelv-frame-first.ppm,
-// qelv-frame-5s.ppm).
+// and sound set-up steps, the pixel format and GL renderer, a line about every quarter second of
+// frames with the song position heard, whether the sound device plays and the position mixed) and
+// the pictures of the first frame, of the first frame at or after 5 s of show time and of the last
+// frame (qelv-frame-first.ppm, qelv-frame-5s.ppm, qelv-frame-last.ppm).
 #include "platform/win32/Win32TestHook.h"
 
 #include "music/AudioOutput.h"
@@ -109,6 +109,19 @@ void win32TestShown() {
     if (error != nullptr) {
         writeLine(error);
     }
+}
+
+void win32TestDestroyed() {
+    if (record.frames == 0) {
+        return;
+    }
+    writePicture("qelv-frame-last.ppm", pictureWidth(), pictureHeight());
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    char line[160];
+    std::snprintf(line, sizeof line, "viewport: %d %d %d %d", viewport[0], viewport[1], viewport[2],
+                  viewport[3]);
+    writeLine(line);
 }
 
 void win32TestFrame(int32_t width, int32_t height) {

@@ -34,8 +34,10 @@ struct Win32Shell {
     PlatformWindowProc procedure; // the show's window procedure
     PlatformWindow window;
     bool destroying; // WM_DESTROY has arrived
-    using SwapIntervalProc = BOOL(WINAPI*)(int interval);
 };
+
+// The driver's "wglSwapIntervalEXT": frames between two swaps.
+using SwapIntervalProc = BOOL(WINAPI*)(int interval);
 
 Win32Shell shell = {};
 
@@ -71,6 +73,7 @@ LRESULT CALLBACK classWindowProc(HWND handle, UINT message, WPARAM wParam, LPARA
     case WM_DESTROY:
         shell.destroying = true;
         win32TestLog("window: WM_DESTROY");
+        win32TestDestroyed();
         return static_cast<LRESULT>(deliver(PlatformDestroy, 0, 0));
     default:
         return DefWindowProcA(handle, message, wParam, lParam);
@@ -180,7 +183,7 @@ bool PlatformCreateContext(PlatformWindow* window) {
         return false;
     }
     // Wait for the display's refresh where the driver offers the control.
-    const auto swapInterval = reinterpret_cast<Win32Shell::SwapIntervalProc>(wglLookUp("wglSwapIntervalEXT"));
+    const auto swapInterval = reinterpret_cast<SwapIntervalProc>(wglLookUp("wglSwapIntervalEXT"));
     if (swapInterval != nullptr) {
         swapInterval(1);
     }

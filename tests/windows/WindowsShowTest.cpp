@@ -167,6 +167,37 @@ TEST_F(WindowsShow, WindowedShowDrawsTheOpeningThroughWglAndEndsOnEscapeWithStat
         << "the display does not show the picture";
 }
 
+TEST_F(WindowsShow, WindowedPictureAndViewportFollowTheClientAreaWhenTheWindowIsResized) {
+    ASSERT_NO_FATAL_FAILURE(requireShowSong());
+    start(1024, 768, "qelv-test-windowed.exe", {"", NoSoundDrivers});
+    ASSERT_TRUE(waitForLogLine("picture: qelv-frame-first.ppm", StartSeconds));
+    const std::string window = waitForWindow(display.number, "qelv", 10.0);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(resizeWindow(display.number, window, 800, 600));
+    // Frames go on at the new size for a while.
+    const size_t framesAtResize = frameLines(log()).size();
+    EXPECT_TRUE(waitUntil(10.0, [&] { return frameLines(log()).size() >= framesAtResize + 4; }));
+    EXPECT_EQ(pressAndWaitForExit("qelv", "Escape"), 0);
+
+    const std::vector<std::string> lines = log();
+    Picture first, last;
+    ASSERT_TRUE(readPpm(directory + "/qelv-frame-first.ppm", &first));
+    ASSERT_TRUE(readPpm(directory + "/qelv-frame-last.ppm", &last));
+    EXPECT_GT(last.width, first.width);
+    EXPECT_GT(last.height, first.height);
+    EXPECT_GE(last.width, 700);
+    const int viewportLine = findLine(lines, "viewport: ");
+    ASSERT_GE(viewportLine, 0);
+    int x = -1, y = -1, width = -1, height = -1;
+    ASSERT_EQ(std::sscanf(lines[static_cast<size_t>(viewportLine)].c_str(), "viewport: %d %d %d %d", &x, &y,
+                          &width, &height),
+              4);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(width, last.width) << "the viewport does not follow the client area";
+    EXPECT_EQ(height, last.height) << "the viewport does not follow the client area";
+}
+
 TEST_F(WindowsShow, WithoutASoundDeviceDirectSoundCreateFailsAndTheSongRunsSilentlyAtRealPace) {
     ASSERT_NO_FATAL_FAILURE(requireShowSong());
     start(1024, 768, "qelv-test-windowed.exe", {"", NoSoundDrivers});

@@ -238,3 +238,10 @@ bool pressKey(int display, const std::string& window, const std::string& key) {
     runCommand(xdotool(display, {"key", key}), 5.0, &status);
     return status == 0;
 }
+
+bool resizeWindow(int display, const std::string& window, int width, int height) {
+    int status = 0;
+    runCommand(xdotool(display, {"windowsize", window, std::to_string(width), std::to_string(height)}), 5.0,
+               &status);
+    return status == 0;
+}

@@ -56,6 +56,9 @@ std::string waitForWindow(int display, const std::string& name, double seconds);
 // Gives the window the keyboard focus and presses key (an X key name: Escape, Return, a).
 bool pressKey(int display, const std::string& window, const std::string& key);
 
+// Asks for a new size of the window, in pixels.
+bool resizeWindow(int display, const std::string& window, int width, int height);
+
 // Sleeps seconds.
 void sleepSeconds(double seconds);
 // Waits up to seconds for predicate() to hold, checking every 50 ms; its last value.
