@@ -1,8 +1,10 @@
 // The Windows build run under Wine on Xvfb: the windowed show draws the script's opening through
-// WGL on Mesa and ends on Escape with status 0; without a sound device DirectSoundCreate fails and
-// the song runs silently at real pace; with an ALSA device under Wine the song streams through
-// DirectSound; the full-screen build shows the video error where no 640x480 mode exists, and
-// switches to, draws in and restores the mode where one does.
+// WGL on Mesa, keeps its picture and viewport on the client area, and ends on Escape with status 0;
+// without a sound device DirectSoundCreate fails and the song runs silently at real pace; with an
+// ALSA device under Wine the song streams through DirectSound and the picture follows the sound at
+// the play cursor; a 16-bit display still gets a format; the full-screen build shows the video
+// error where no 640x480 mode exists, and where one does switches to it, draws the picture the Linux
+// capture draws, and restores it.
 #include "tests/windows/RunRecord.h"
 #include "tests/windows/WineSession.h"
 
