@@ -35,6 +35,10 @@ void PlatformClockUseSteps() {
     clockStepped.store(true, std::memory_order_release);
 }
 
+void PlatformClockUseRealTime() {
+    clockStepped.store(false, std::memory_order_release);
+}
+
 void PlatformClockStep(int64_t counts) {
     steppedCount.fetch_add(counts, std::memory_order_acq_rel);
 }
