@@ -68,8 +68,11 @@ void initBlobs(void*) {
 }
 
 void renderBlobs(const ScriptEntry&, const ShowTime& time) {
-    if (scene.field == nullptr || scene.kernel == nullptr || scene.triangles == nullptr) {
-        return; // no buffers: the scene draws nothing
+    // Without any one of its buffers the scene draws nothing: without the glow image the sprites
+    // would come out as solid squares added at full strength.
+    if (scene.field == nullptr || scene.kernel == nullptr || scene.triangles == nullptr ||
+        scene.glow.pixels == nullptr) {
+        return;
     }
     drawBlobLayer(scene, time, BlobLayers[0]);
     drawBlobLayer(scene, time, BlobLayers[1]);

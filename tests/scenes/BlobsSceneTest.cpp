@@ -94,6 +94,38 @@ TEST_F(BlobsScene, EachFrameStepsOncePerStartedTwentiethFromThePreviousFrameAndT
     EXPECT_TRUE(fieldIs(stepped({40.0, 40.05, 40.1, 40.12}, 7, 2)));
 }
 
+TEST_F(BlobsScene, DrawsNothingWhenAnyOfItsBuffersIsMissing) {
+    // A field that reaches both levels, so either layer would draw if it ran.
+    for (int i = 0; i < 40; ++i)
+        addGridAt(*blobScene().field, *blobScene().kernel, 12, 12, 12);
+    const std::vector<float> field(blobScene().field->values, blobScene().field->values + FieldSamples);
+    BlobScene& blobs   = blobScene();
+    uint16_t* glow     = blobs.glow.pixels;
+    Point3* triangles  = blobs.triangles;
+    ScalarGrid* kernel = blobs.kernel;
+    struct Case {
+        const char* missing;
+        void (*take)(BlobScene&);
+    };
+    const Case cases[] = {
+        {"glow pixels", [](BlobScene& s) { s.glow.pixels = nullptr; }},
+        {"triangles", [](BlobScene& s) { s.triangles = nullptr; }},
+        {"kernel", [](BlobScene& s) { s.kernel = nullptr; }},
+    };
+    for (const Case& c : cases) {
+        c.take(blobs);
+        clearTo(0.5f);
+        const std::vector<uint8_t> before = readPicture();
+        render(7, 0, 30.0);
+        render(7, 1, 30.2);
+        blobs.glow.pixels = glow, blobs.triangles = triangles, blobs.kernel = kernel;
+        EXPECT_TRUE(readPicture() == before) << "drawn without its " << c.missing;
+        EXPECT_TRUE(fieldIs(field)) << "stepped without its " << c.missing;
+        EXPECT_EQ(blobs.spriteFrame, 0) << c.missing;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(BlobsScene, SpritePhaseAdvancesOnceAFrame) {
     EXPECT_EQ(blobScene().spriteFrame, 0);
     render(7, 0, 10.0);
