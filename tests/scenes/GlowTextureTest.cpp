@@ -31,6 +31,9 @@ TEST(GlowTexture, HsvToRgb565GivesGreyAtFullScaleAndColoursAtAnEighth) {
         {0, 1, 1, 0x1800},      // pure red reaches 3 of 31
         {120, 1, 1, 0x00E0},    // pure green reaches 7 of 63
         {240, 1, 1, 0x0003},    // pure blue reaches 3 of 31
+        // The largest hue below 360 falls into sector 6 at f = 0: the colour of sector 0.
+        {359.99997f, 1, 1, 0x1800},
+        {359.99997f, 0.5f, 1, 0x1861}, // r 1, g 0.5, b 0.5
     };
     for (const Case& c : cases) {
         EXPECT_EQ(hsvToRgb565(c.hue, c.saturation, c.value), c.texel)
