@@ -48,9 +48,9 @@ void renderDots(const ScriptEntry&, const ShowTime& time) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    // The veil lies at eye distance 1 and must neither be depth-tested nor write depth, or it would
-    // hide every point; in the show the entries before it already leave the test off.
-    glDisable(GL_DEPTH_TEST);
+    // The depth test is left as the entries before this one leave it: the ring entries drawn before it
+    // in every frame turn it off, so the veil, at eye distance 1, writes no depth that would hide the
+    // points.
     drawVeil();
 
     const float turn = static_cast<float>(std::sin(static_cast<double>(static_cast<float>(time.seconds))));

@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "data/FlowerModel.h"
+#include "data/ShowRecords.h"
 #include "geometry/Subdivide.h"
 #include "platform/headless/HeadlessContext.h"
+#include "scenes/SceneRings.h"
 
 namespace {
 
@@ -203,7 +205,6 @@ class DotsFrames : public ::testing::Test {
         SceneDots.init(nullptr); // repeated inits, as the show's init pass allows, change nothing
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        glDisable(GL_DEPTH_TEST); // as the ring entries before it leave the frame
         glDisable(GL_BLEND);
     }
 
@@ -212,11 +213,17 @@ class DotsFrames : public ::testing::Test {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    // One frame; returns the lift the frame applied, read back from the modelview matrix.
-    float render(int32_t row, double seconds) {
+    // One frame of the entry alone, over the GL state as it stands.
+    static void renderEntry(int32_t row, double seconds) {
         const ScriptEntry entry = {&SceneDots, 15, 0, 16, 63, nullptr};
-        const ShowTime time     = {15, row, seconds};
-        SceneDots.render(entry, time);
+        SceneDots.render(entry, ShowTime{15, row, seconds});
+    }
+
+    // One frame with the depth test off, as the ring entries drawn before it leave every frame of the
+    // show; returns the lift the frame applied, read back from the modelview matrix.
+    float render(int32_t row, double seconds) {
+        glDisable(GL_DEPTH_TEST);
+        renderEntry(row, seconds);
         float m[16];
         glGetFloatv(GL_MODELVIEW_MATRIX, m);
         // The flower's centre (3.4, 0, 0) lands at (0, lift - 1, sway - 12).
@@ -279,16 +286,42 @@ TEST_F(DotsFrames, FrameDarkensTheOldPictureAndAddsTheFlowerAsFaintPoints) {
     EXPECT_NEAR(240, static_cast<double>(sumY / lit), 80);
 }
 
-TEST_F(DotsFrames, VeilNeverHidesThePointsEvenWithTheDepthTestLeftOn) {
-    fill(0.0f);
-    glEnable(GL_DEPTH_TEST);
-    render(3, 104.5);
-    const std::vector<uint8_t> rgba = pixels();
-    int32_t lit                     = 0;
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        lit += rgba[i + 2] > 0;
+// The scene leaves the depth test before its veil as the earlier entries of the frame leave it. In the
+// show the three ring entries drawn before it turn the test off, whatever the word entry left, and the
+// points show; left on, the veil would write its depth at eye distance 1 and hide every point.
+TEST_F(DotsFrames, VeilTakesTheDepthTestAsTheEntriesBeforeItLeaveIt) {
+    struct Case {
+        const char* name;
+        bool ringsFirst; // the show's ring entries are drawn before the flower
+        bool pointsShow;
+    };
+    const Case cases[] = {
+        {"after the ring entries", true, true},
+        {"alone, the depth test left on", false, false},
+    };
+    for (const Case& c : cases) {
+        fill(0.0f);
+        glEnable(GL_DEPTH_TEST);
+        if (c.ringsFirst) {
+            RingParams rings[] = {Rings1, Rings2, Rings3};
+            for (RingParams& p : rings) {
+                p.eventCount            = 0; // the show's event flags stay untouched
+                const ScriptEntry entry = {&SceneRings, 15, 0, 16, 63, &p};
+                SceneRings.render(entry, ShowTime{15, 3, 104.5});
+            }
+        }
+        renderEntry(3, 104.5);
+        const std::vector<uint8_t> rgba = pixels();
+        int32_t bluish                  = 0; // the rings are grey, the points bluish
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            bluish += rgba[i + 2] > rgba[i] + 2;
+        }
+        if (c.pointsShow) {
+            EXPECT_GT(bluish, 5000) << c.name;
+        } else {
+            EXPECT_EQ(0, bluish) << c.name;
+        }
     }
-    EXPECT_GT(lit, 5000);
 }
 
 TEST_F(DotsFrames, FramesLeaveTrailsAndTheirStateBehind) {
