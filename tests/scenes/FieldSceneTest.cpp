@@ -121,6 +121,30 @@ TEST_F(FieldSceneGL, EachRenderTurnsByThePreviousRendersSpeed) {
     EXPECT_EQ(fieldScene().spinSpeed, 1470.0f);
 }
 
+TEST_F(FieldSceneGL, DrawsNothingWhenEitherOfItsBuffersIsMissing) {
+    FieldScene& field  = fieldScene();
+    float* samples     = field.field;
+    Point3* triangles  = field.triangles;
+    const bool takes[] = {true, false}; // the field or the triangle buffer
+    for (bool takeField : takes) {
+        field.field     = takeField ? nullptr : samples;
+        field.triangles = takeField ? triangles : nullptr;
+        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        std::vector<uint8_t> before(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
+        std::vector<uint8_t> after(before.size());
+        headlessReadPixels(before.data());
+        render(7, 0, 50.0);
+        headlessReadPixels(after.data());
+        field.field = samples, field.triangles = triangles;
+        EXPECT_TRUE(after == before) << (takeField ? "drawn without its field"
+                                                   : "drawn without its triangles");
+        EXPECT_EQ(field.triangleCount, 0);
+    }
+    render(7, 0, 50.0); // with both back, the first render polygonizes
+    EXPECT_EQ(field.triangleCount, 14112);
+}
+
 TEST_F(FieldSceneGL, LeavesLineModeWithAlphaBlendingAndItsMatrices) {
     glEnable(GL_CULL_FACE), glEnable(GL_ALPHA_TEST), glDisable(GL_BLEND);
     render(7, 0, 30.0);
