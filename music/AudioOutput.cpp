@@ -39,6 +39,8 @@ int32_t mixBuffer[AudioMixFrames * 2];           // left, right, 1/1 sample valu
 std::atomic<uint16_t> blockPosition[BlockCount]; // song position of each 32 bytes, by ring index
 std::atomic<int64_t> publishedIndex{0};          // ringIndex once its bytes' positions are recorded
 std::atomic<uint16_t> firstHeard{NoSongHeard};   // position of the song's first mixed stretch
+std::atomic<bool> deviceAway{false};             // the last cycle found the buffer lost and went silent
+std::atomic<int64_t> freshIndex{0}; // ring index of the first byte written since the device came back
 
 static_assert(sizeof(ModulePlayer) <= 65536, "the player's state fits its reserved area");
 
@@ -125,6 +127,11 @@ void audioCycle() {
             resyncClock();
             const uint32_t frames = static_cast<uint32_t>(bytes) / AudioBytesPerFrame;
             mixAndRecord(frames, output.ringIndex - bytes);
+            if (deviceAway.load(std::memory_order_relaxed)) {
+                // Back: what the ring held before plays out first, and it holds no newer song.
+                freshIndex.store(output.ringIndex - bytes, std::memory_order_release);
+                deviceAway.store(false, std::memory_order_release);
+            }
             publishedIndex.store(output.ringIndex, std::memory_order_release);
             if (output.lock.region1 != nullptr) {
                 AudioWriteLock(mixBuffer, output.lock);
@@ -133,7 +140,11 @@ void audioCycle() {
             return;
         }
     }
-    // Silent: the frames real time has moved on, thrown away.
+    // Silent: the frames real time has moved on, thrown away. While the device is away the show
+    // follows this silent song.
+    if (output.soundActive.load(std::memory_order_relaxed)) {
+        deviceAway.store(true, std::memory_order_release);
+    }
     mixAndRecord(clockFramesDue(), -1);
 }
 
@@ -192,6 +203,8 @@ bool AudioStart(PlatformWindow* window, uint8_t* song, uint32_t songBytes) {
         block.store(NoSongHeard);
     }
     firstHeard.store(NoSongHeard);
+    deviceAway.store(false);
+    freshIndex.store(0);
 
     PlayerLoad(song, songBytes, &playerRecord);
 
@@ -242,7 +255,7 @@ void AudioStop() {
 
 uint16_t AudioHeardPosition() {
     static std::atomic<uint16_t> lastHeard{NoSongHeard};
-    if (!output.soundActive.load(std::memory_order_acquire)) {
+    if (!output.soundActive.load(std::memory_order_acquire) || deviceAway.load(std::memory_order_acquire)) {
         return PlayerPosition();
     }
     // The newest byte written first, then the cursor: the cursor is never older than the index.
@@ -254,7 +267,16 @@ uint16_t AudioHeardPosition() {
         // written a turn ago; the speaker is its latency behind that.
         const uint32_t writePos = static_cast<uint32_t>(written % AudioBufferBytes);
         const uint32_t ahead    = (cursor + AudioBufferBytes - writePos) % AudioBufferBytes;
-        const int64_t leaving   = written - AudioBufferBytes + ahead - PlatformSoundLatencyBytes();
+        int64_t leaving         = written - AudioBufferBytes + ahead - PlatformSoundLatencyBytes();
+        const int64_t fresh     = freshIndex.load(std::memory_order_acquire);
+        if (leaving < fresh) {
+            // The device came back and still plays what the ring held from before: hold the show
+            // at the song's first position since, rather than step back to that older sound.
+            if (fresh >= written) {
+                return PlayerPosition();
+            }
+            leaving = fresh;
+        }
         if (leaving >= AudioBufferBytes) {
             heard = blockPosition[(leaving / AudioCursorGranularity) % BlockCount].load(
                 std::memory_order_acquire);

@@ -40,7 +40,7 @@ uint32_t AudioCycleBytes(uint32_t writePos, uint32_t playCursor);
 void AudioWriteLock(const int32_t* mix, const PlatformSoundLock& lock);
 // The song position (order * 256 + row) of the sound now leaving the device: the position the
 // player had when it mixed the stretch of the buffer now at the play cursor, less the device's
-// own latency. On the silent path, the player's position.
+// own latency. On the silent path, and while the device is away, the player's position.
 uint16_t AudioHeardPosition();
 // True while the sound device plays (false on the silent path and before AudioStart).
 bool AudioSoundActive();

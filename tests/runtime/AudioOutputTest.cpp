@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -154,6 +157,39 @@ TEST(AudioOutput, ADeviceThatKeepsGettingLostIsRetriedBoundedAndStopsOnRequest) 
     const double stopSeconds = std::chrono::duration<double>(Clock::now() - stop).count();
     EXPECT_TRUE(AudioThreadEnded());
     EXPECT_LT(stopSeconds, AudioStopWaitMilliseconds / 1000.0);
+}
+
+TEST(AudioOutput, ADeviceLostForGoodAfterPlayingLeavesThePictureFollowingTheSilentSong) {
+    // The device plays into a file that may grow to 1.5 s of sound; then its writes fail and every
+    // reopening asks for a file in a folder that does not exist: the device is gone for good.
+    const std::string file = diskFile("audio-lost-test.raw");
+    std::remove(file.c_str());
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit fileLimit = {264600, RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &fileLimit), 0);
+    useSoundDriver("disk", file);
+    setenv("SDL_DISKAUDIODELAY", "11", 1);
+    song = TimelineSong(1, 250, false); // a row every 10 ms
+    ASSERT_TRUE(AudioStart(nullptr, song.data(), static_cast<uint32_t>(song.size())));
+    ASSERT_TRUE(AudioSoundActive());
+    useSoundDriver("disk", "/nonexistent-folder/qelv-sound.raw");
+    PlayerStart(1);
+    // The frame thread reads the heard position all along, as the show does every frame.
+    int64_t heardWhilePlaying = 0;
+    for (int i = 0; i < 250; ++i) {
+        heardWhilePlaying = std::max(heardWhilePlaying, rowsFromStart(AudioHeardPosition()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(heardWhilePlaying, 40) << "the device played the song before it went away";
+
+    // The song moves on silently at the clock's pace, and the show with it.
+    const int64_t before = rowsFromStart(AudioHeardPosition());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int64_t after = rowsFromStart(AudioHeardPosition());
+    const int64_t mixed = rowsFromStart(PlayerPosition());
+    AudioStop();
+    EXPECT_GT(after - before, 35) << "the show moved " << after - before << " rows in 0.5 s";
+    EXPECT_LE(mixed - after, 3) << "the show is behind the silent song";
 }
 
 TEST(AudioOutput, ThePlayingDeviceIsHeardOneBufferTurnBehindTheMixAndGetsTheSaturatedMix) {
