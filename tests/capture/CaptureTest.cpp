@@ -250,6 +250,25 @@ TEST(CaptureTool, WritesEveryFrameAsAPngIntoTheFolder) {
     EXPECT_TRUE(readRgb(folder + "/frame-00011.png").empty());
 }
 
+TEST(CaptureTool, APositionTheFramesStepOverGivesTheNextFrameButOneTheSongSkipsFails) {
+    const std::string song = writeSong("silent-steps.qxm", TimelineSong(6, 125, false));
+    // At one frame a second the frames fall on 1:0 and 1:8: 1:3 is played between them.
+    const std::string stepped = path("stepped.png");
+    std::remove(stepped.c_str());
+    ToolRun run = runTool({"--song", song, "--fps", "1", "--at", "1:3", "--png", stepped});
+    EXPECT_EQ(run.status, 0) << run.messages;
+    EXPECT_NE(run.messages.find("at 1:8 (the first frame after"), std::string::npos) << run.messages;
+    EXPECT_EQ(readRgb(stepped).size(), 640u * 480u * 3u);
+
+    // Order 6 breaks after row 59: 6:60 is never played, and no picture stands for it.
+    const std::string skipped = path("skipped.png");
+    std::remove(skipped.c_str());
+    run = runTool({"--song", song, "--fps", "5", "--at", "6:60", "--png", skipped});
+    EXPECT_NE(run.status, 0) << run.messages;
+    EXPECT_NE(run.messages.find("never reached 6:60"), std::string::npos) << run.messages;
+    EXPECT_TRUE(readRgb(skipped).empty());
+}
+
 TEST(CaptureTool, APositionNeverReachedABadOptionOrNoFfmpegFailsWithAMessage) {
     const std::string song = writeSong("silent-short.qxm", TimelineSong(6, 125, false));
     ToolRun run = runTool({"--song", song, "--at", "2:0", "--png", path("never.png"), "--to", "1:10"});

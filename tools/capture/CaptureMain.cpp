@@ -39,6 +39,7 @@ struct Capture {
     VideoEncoder video;
     int64_t frame    = 0; // video frames drawn
     bool pngWritten  = false;
+    bool atPlayed    = false; // the song stood at --at's position while it was mixed
     bool toReached   = false;
     SongPos position = {0, 0}; // of the frame being drawn
     SongPos previous = {0, 0}; // of the frame before it
@@ -204,12 +205,15 @@ int main(int argc, char** argv) {
         capture.position      = unpackSongPos(packed);
         ShowFrame();
 
-        // The frame at the position, or the first one past it when a low frame rate (or a pattern
-        // break) stepped over it.
+        // The frame at the position, or the first one past it when a low frame rate stepped over
+        // it. A position the song itself never plays (one a pattern break skips) has no picture.
         const bool atReached =
             capture.position.order == options.at.order && capture.position.row == options.at.row;
         const bool atCrossed = capture.frame > 0 && songPosBefore(capture.previous, options.at) &&
                                songPosBefore(options.at, capture.position);
+        if (options.atGiven && !capture.pngWritten && atCrossed && !capture.atPlayed) {
+            finishCapture(1);
+        }
         if (options.atGiven && !capture.pngWritten && (atReached || atCrossed)) {
             if (!headlessWritePng(options.png.c_str())) {
                 std::fprintf(stderr, "\nqelv-capture: cannot write %s\n", options.png.c_str());
@@ -235,7 +239,12 @@ int main(int argc, char** argv) {
         const int64_t soundStart = capture.frame * SoundRate / options.fps;
         const int64_t soundEnd   = (capture.frame + 1) * SoundRate / options.fps;
         const auto frames        = static_cast<uint32_t>(soundEnd - soundStart);
-        PlayerMix(static_cast<int32_t>(frames), capture.mix.data());
+        // Mixed in stretches shorter than a tick, so that every row the song plays is seen.
+        for (uint32_t done = 0; done < frames; done += AudioMixChunkFrames) {
+            const uint32_t chunk = frames - done < AudioMixChunkFrames ? frames - done : AudioMixChunkFrames;
+            PlayerMix(static_cast<int32_t>(chunk), capture.mix.data() + done * 2);
+            capture.atPlayed = capture.atPlayed || PlayerPosition() == packSongPos(options.at);
+        }
         ClipToPcm16(capture.mix.data(), capture.pcm.data(), frames * 2);
         if (!options.wav.empty() && !WavWrite(&capture.wav, capture.pcm.data(), frames * 2)) {
             std::fprintf(stderr, "\nqelv-capture: cannot write %s\n", options.wav.c_str());
