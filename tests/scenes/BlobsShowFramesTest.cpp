@@ -2,41 +2,18 @@
 // with the built-in song and script: what a viewer must see of the hyperboloid
 // wireframe, the blob layers, their glow sprites and the fading trails.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <vector>
+
+#include "tests/support/ShowFrames.h"
 
 namespace {
 
-struct Frame {
-    int32_t width = 0, height = 0;
-    std::vector<uint8_t> rgb; // top row first
-    const uint8_t* at(int32_t x, int32_t y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
+using Frame = ShowFrame;
 
-// Renders the show's first frame at `at` ("ORDER:ROW") at 2 frames a second and
-// reads it back.
+// Renders the show's first frame at `at` ("ORDER:ROW") at 2 frames a second and reads it back.
 bool captureFrame(const char* at, Frame& frame) {
-    std::string name          = at;
-    name[name.find(':')]      = '-';
-    const std::string png     = std::string(QELV_BINARY_DIR) + "/blobs-show-" + name + ".png";
-    const std::string command = std::string(QELV_BINARY_DIR) + "/tools/capture/qelv-capture --fps 2 --at " +
-                                at + " --png " + png + " > /dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        return false;
-    png_image image = {};
-    image.version   = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, png.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    frame.width  = static_cast<int32_t>(image.width);
-    frame.height = static_cast<int32_t>(image.height);
-    frame.rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, frame.rgb.data(), 0, nullptr) != 0;
+    return captureShowFrame(at, 2, "blobs-show", frame);
 }
 
 struct Stats {

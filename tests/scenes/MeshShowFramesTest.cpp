@@ -3,41 +3,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
-#include <png.h>
+
+#include "tests/support/ShowFrames.h"
 
 namespace {
 
-struct Frame {
-    int32_t width = 0, height = 0;
-    std::vector<uint8_t> rgb; // top row first
-};
+using Frame = ShowFrame;
 
-std::string capturePath() {
-    return std::string(QELV_BINARY_DIR) + "/tools/capture/qelv-capture";
-}
-
-// Renders the show's first frame at `at` and reads it back.
+// Renders the show's first frame at `at` at 10 frames a second and reads it back.
 bool captureFrame(const char* at, Frame& frame) {
-    std::string name      = at;
-    name[name.find(':')]  = '-';
-    const std::string png = std::string(QELV_BINARY_DIR) + "/mesh-show-" + name + ".png";
-    const std::string command =
-        capturePath() + " --fps 10 --at " + at + " --png " + png + " > /dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        return false;
-    png_image image = {};
-    image.version   = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, png.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    frame.width  = static_cast<int32_t>(image.width);
-    frame.height = static_cast<int32_t>(image.height);
-    frame.rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, frame.rgb.data(), 0, nullptr) != 0;
+    return captureShowFrame(at, 10, "mesh-show", frame);
 }
 
 // The share of the frame's pixels, in the region x0..x1, y0..y1 (fractions of the frame), that pass.
@@ -46,7 +23,7 @@ double share(const Frame& f, Test test, double x0 = 0.0, double x1 = 1.0, double
     int32_t hits = 0, total = 0;
     for (int32_t y = static_cast<int32_t>(y0 * f.height); y < static_cast<int32_t>(y1 * f.height); ++y)
         for (int32_t x = static_cast<int32_t>(x0 * f.width); x < static_cast<int32_t>(x1 * f.width); ++x) {
-            const uint8_t* c = &f.rgb[(static_cast<size_t>(y) * f.width + x) * 3];
+            const uint8_t* c = f.at(x, y);
             hits += test(c[0], c[1], c[2]) ? 1 : 0;
             ++total;
         }
@@ -60,7 +37,7 @@ bool reddened(int r, int, int b) {
 class MeshShowFrames : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!std::filesystem::exists(capturePath()))
+        if (!std::filesystem::exists(captureToolPath()))
             GTEST_SKIP() << "the capture tool is not built";
     }
 };
