@@ -296,3 +296,88 @@ TEST(ShowBinaryWithoutDisplay, SaysThereIsNoDisplayAndEndsWithStatusZero) {
     const std::string messages((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(messages.find("qelv: no display to show on"), std::string::npos) << messages;
 }
+
+namespace {
+
+// Starts scripts/run-show.sh in a process group of its own, with env entries replacing the
+// environment's, its output to logFile; the group's id, or -1.
+pid_t spawnRunScript(const std::string& video, const std::vector<std::string>& extraEnv,
+                     const std::string& logFile) {
+    std::vector<std::string> args = {"bash", std::string(QELV_SOURCE_DIR) + "/scripts/run-show.sh",
+                                     QELV_BINARY_DIR, video};
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> env = extraEnv;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        bool replaced           = false;
+        for (const std::string& extra : extraEnv) {
+            replaced = replaced || entry.substr(0, entry.find('=')) == extra.substr(0, extra.find('='));
+        }
+        if (!replaced) {
+            env.push_back(entry);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) {
+        pid = -1;
+    }
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+std::string readAll(const std::string& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(ShowRunScript, WithoutADisplayItSaysSoAndRendersTheShowToAVideo) {
+    // No display named, and one named where no server listens: both render the show instead. The
+    // render is left once the capture tool reports its progress (the whole show takes minutes).
+    ASSERT_NE(access("/tmp/.X11-unix/X987", F_OK), 0) << "an X server runs on :987 here";
+    const struct {
+        std::vector<std::string> env;
+        const char* says;
+    } cases[] = {
+        {{"DISPLAY=", "WAYLAND_DISPLAY="}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {{"DISPLAY=:987", "WAYLAND_DISPLAY="}, "the show could not open :987"},
+    };
+    for (const auto& c : cases) {
+        const std::string log        = path("run-script.log");
+        const std::string video      = path("run-script.mp4");
+        std::vector<std::string> env = c.env;
+        env.push_back("SDL_AUDIODRIVER=no-such-driver");
+        const pid_t group = spawnRunScript(video, env, log);
+        ASSERT_GT(group, 0);
+        std::string messages;
+        for (int tries = 0; tries < 100 && messages.find("qelv-capture: ") == std::string::npos; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            messages = readAll(log);
+        }
+        kill(-group, SIGTERM);
+        waitFor(group, 5.0);
+        std::remove(video.c_str());
+        EXPECT_NE(messages.find(c.says), std::string::npos) << messages;
+        EXPECT_NE(messages.find("rendering the show to a video instead"), std::string::npos) << messages;
+        EXPECT_NE(messages.find("qelv-capture: "), std::string::npos) << "the capture tool did not start";
+    }
+}
