@@ -222,7 +222,10 @@ bool PlatformSetDisplayMode(PlatformWindow* window, int32_t width, int32_t heigh
     }
     SDL_SetWindowPosition(window->sdl, bounds.x, bounds.y);
     SDL_SetWindowSize(window->sdl, bounds.w, bounds.h);
-    return SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    // The window already covers the display: a window manager that refuses the request still
+    // leaves the show on screen, so that refusal is no video error.
+    SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return true;
 }
 
 void PlatformRestoreDisplayMode() {}
