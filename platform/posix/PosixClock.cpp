@@ -1,7 +1,8 @@
 // Clock, sleep and threads on POSIX: the monotonic clock in nanoseconds, nanosleep, and pthreads
-// waited for with a bound. Shared by every Linux backend.
+// waited for with a bound. Shared by every Linux backend (all of which use SDL's sound device).
 #include "platform/PlatformClock.h"
 
+#include <SDL.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -69,6 +70,9 @@ PlatformThread threads[4] = {}; // the show runs one; no allocation
 void* runThread(void* slot) {
     PlatformThread* thread = static_cast<PlatformThread*>(slot);
     thread->entry();
+    // The sound device's SDL calls keep per-thread state (the last error) in threads SDL did not
+    // make; it is freed here, as the thread ends.
+    SDL_TLSCleanup();
     return nullptr;
 }
 
