@@ -357,13 +357,14 @@ TEST(ShowRunScript, WithoutADisplayItSaysSoAndRendersTheShowToAVideo) {
     const struct {
         std::vector<std::string> env;
         const char* says;
+        const char* name; // of the case's log and video
     } cases[] = {
-        {{"DISPLAY=", "WAYLAND_DISPLAY="}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
-        {{"DISPLAY=:987", "WAYLAND_DISPLAY="}, "the show could not open :987"},
+        {{"DISPLAY=", "WAYLAND_DISPLAY="}, "neither DISPLAY nor WAYLAND_DISPLAY is set", "unset"},
+        {{"DISPLAY=:987", "WAYLAND_DISPLAY="}, "the show could not open :987", "unopened"},
     };
     for (const auto& c : cases) {
-        const std::string log        = path("run-script.log");
-        const std::string video      = path("run-script.mp4");
+        const std::string log        = path(std::string("run-script-") + c.name + ".log");
+        const std::string video      = path(std::string("run-script-") + c.name + ".mp4");
         std::vector<std::string> env = c.env;
         env.push_back("SDL_AUDIODRIVER=no-such-driver");
         const pid_t group = spawnRunScript(video, env, log);
@@ -375,6 +376,9 @@ TEST(ShowRunScript, WithoutADisplayItSaysSoAndRendersTheShowToAVideo) {
         }
         kill(-group, SIGTERM);
         waitFor(group, 5.0);
+        for (int tries = 0; tries < 100 && kill(-group, 0) == 0; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the capture tool and ffmpeg
+        }
         std::remove(video.c_str());
         EXPECT_NE(messages.find(c.says), std::string::npos) << messages;
         EXPECT_NE(messages.find("rendering the show to a video instead"), std::string::npos) << messages;
