@@ -4,10 +4,11 @@
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
 #include "tests/runtime/songs/TestSongs.h"
+#include "tests/support/ProcessEnvironment.h"
+#include "tests/support/ShowFrames.h"
 #include "tools/capture/CaptureOptions.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -45,22 +46,8 @@ ToolRun runTool(const std::vector<std::string>& args, const std::vector<std::str
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
-    std::vector<std::string> envStrings = extraEnv;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        bool replaced           = false;
-        for (const std::string& extra : extraEnv) {
-            replaced = replaced || entry.substr(0, entry.find('=')) == extra.substr(0, extra.find('='));
-        }
-        if (!replaced) {
-            envStrings.push_back(entry);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<std::string> envStrings;
+    std::vector<char*> envp = environmentWith(extraEnv, envStrings);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -87,17 +74,8 @@ std::string writeSong(const std::string& name, const std::vector<uint8_t>& image
 }
 
 std::vector<uint8_t> readRgb(const std::string& file) {
-    png_image image = {};
-    image.version   = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) {
-        return {};
-    }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-        return {};
-    }
-    return rgb;
+    ShowFrame frame;
+    return readPngRgb(file, frame) ? frame.rgb : std::vector<uint8_t>();
 }
 
 // Frames of sound from 1:0 until the song first stands at order:row, mixed by the real player.

@@ -2,7 +2,9 @@
 // it starts, draws the opening, and Escape sent through xdotool ends it promptly with status 0,
 // with SDL's disk sound driver and with no sound device at all.
 #include <gtest/gtest.h>
-#include <png.h>
+
+#include "tests/support/ProcessEnvironment.h"
+#include "tests/support/ShowFrames.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -39,22 +41,8 @@ pid_t spawn(std::vector<std::string> args, const std::vector<std::string>& extra
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
-    std::vector<std::string> env = extraEnv;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        bool replaced           = false;
-        for (const std::string& extra : extraEnv) {
-            replaced = replaced || entry.substr(0, entry.find('=')) == extra.substr(0, extra.find('='));
-        }
-        if (!replaced) {
-            env.push_back(entry);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<std::string> env;
+    std::vector<char*> envp = environmentWith(extraEnv, env);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -163,20 +151,14 @@ class ShowBinary : public ::testing::Test {
                 {}) != 0) {
             return 0;
         }
-        png_image image = {};
-        image.version   = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, shot.c_str())) {
-            return 0;
-        }
-        image.format = PNG_FORMAT_RGB;
-        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+        ShowFrame image;
+        if (!readPngRgb(shot, image)) {
             return 0;
         }
         size_t lit = 0, litOutside = 0, drawn = 0;
-        for (uint32_t y = 0; y < image.height; ++y) {
-            for (uint32_t x = 0; x < image.width; ++x) {
-                const uint8_t* p = rgb.data() + (static_cast<size_t>(y) * image.width + x) * 3;
+        for (uint32_t y = 0; y < static_cast<uint32_t>(image.height); ++y) {
+            for (uint32_t x = 0; x < static_cast<uint32_t>(image.width); ++x) {
+                const uint8_t* p = image.at(static_cast<int32_t>(x), static_cast<int32_t>(y));
                 const bool on    = p[0] > 4 || p[1] > 4 || p[2] > 4;
                 if (x < static_cast<uint32_t>(width) && y < static_cast<uint32_t>(height)) {
                     lit += on;
@@ -310,22 +292,8 @@ pid_t spawnRunScript(const std::string& video, const std::vector<std::string>& e
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
-    std::vector<std::string> env = extraEnv;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        bool replaced           = false;
-        for (const std::string& extra : extraEnv) {
-            replaced = replaced || entry.substr(0, entry.find('=')) == extra.substr(0, extra.find('='));
-        }
-        if (!replaced) {
-            env.push_back(entry);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<std::string> env;
+    std::vector<char*> envp = environmentWith(extraEnv, env);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
