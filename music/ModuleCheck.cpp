@@ -54,8 +54,7 @@ const char* checkPattern(const ImageBounds& b, uint32_t offset, uint32_t channel
             if (channel <= lastChannel)
                 return "a pattern row's entries are not in ascending channel order";
             lastChannel          = channel;
-            const uint64_t bytes = ((head & kEntryHasNote) ? 2 : 0) + ((head & kEntryHasVolume) ? 1 : 0) +
-                                   ((head & kEntryHasEffect) ? 2 : 0);
+            const uint64_t bytes = EntryBytes(head);
             if (!inside(b, at, bytes))
                 return "a pattern's rows run past the end of the image";
             if (head & kEntryHasNote) {

@@ -31,6 +31,12 @@ constexpr uint8_t kEntryHasNote     = 32;  // note and instrument bytes follow
 constexpr uint8_t kEntryHasVolume   = 64;  // volume byte follows
 constexpr uint8_t kEntryHasEffect   = 128; // effect and parameter bytes follow
 
+// Bytes of a pattern entry after its head byte.
+constexpr uint32_t EntryBytes(uint8_t head) {
+    return ((head & kEntryHasNote) ? 2u : 0u) + ((head & kEntryHasVolume) ? 1u : 0u) +
+           ((head & kEntryHasEffect) ? 2u : 0u);
+}
+
 constexpr uint8_t kNoteKeyOff  = 97;
 constexpr uint8_t kEffectNone  = 255;
 constexpr uint8_t kEffectSlots = 52;

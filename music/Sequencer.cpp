@@ -10,16 +10,10 @@
 
 namespace {
 
-// Bytes of an entry after its head byte.
-uint32_t entryBytes(uint8_t head) {
-    return ((head & kEntryHasNote) ? 2u : 0u) + ((head & kEntryHasVolume) ? 1u : 0u) +
-           ((head & kEntryHasEffect) ? 2u : 0u);
-}
-
 // Steps over one whole row, its zero byte included.
 const uint8_t* skipRow(const uint8_t* row) {
     while (*row != 0)
-        row += 1 + entryBytes(*row);
+        row += 1 + EntryBytes(*row);
     return row + 1;
 }
 
