@@ -3,6 +3,8 @@
 // headers and delta-coded sample data.
 #include "tools/song/XmExport.h"
 
+#include "music/ModuleFormat.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -64,7 +66,7 @@ XmCell XmCellOf(const ImageEntry& e) {
     c.note       = e.note;
     c.instrument = e.instrument;
     c.volume     = e.volume;
-    if (e.head & 128) {
+    if (e.head & kEntryHasEffect) {
         if (e.effect >= 36 && e.effect < 52) { // the extended group
             c.effect = 14;
             c.param  = static_cast<uint8_t>((e.effect - 36) << 4 | (e.param & 15));
@@ -166,8 +168,9 @@ std::vector<uint8_t> ExportXm(const ImageView& v) {
         w.u16(ins.fadeout);
         w.out.resize(start + 263, 0); // reserved bytes up to the header's size
         for (const ImageSample& s : ins.samples) {
-            const bool wide       = (s.flags & 4) != 0;
-            const bool loop       = (s.flags & 24) != 0;
+            const bool wide       = (s.flags & kSampleFlagWide) != 0;
+            const bool pingPong   = (s.flags & kSampleFlagPingPong) != 0;
+            const bool loop       = pingPong || (s.flags & kSampleFlagLooped) != 0;
             const uint32_t k      = wide ? 2 : 1;
             const uint32_t length = static_cast<uint32_t>(s.values.size());
             w.u32(length * k);
@@ -177,7 +180,7 @@ std::vector<uint8_t> ExportXm(const ImageView& v) {
             int8_t relativeNote = 0, fineTune = 0;
             XmPitchOf(s.transpose, relativeNote, fineTune);
             w.u8(static_cast<uint8_t>(fineTune));
-            w.u8(static_cast<uint32_t>((s.flags & 16) ? 2 : loop ? 1 : 0) | (wide ? 16u : 0u));
+            w.u8((pingPong ? 2u : loop ? 1u : 0u) | (wide ? 16u : 0u));
             w.u8(s.defaultPan);
             w.u8(static_cast<uint8_t>(relativeNote));
             w.u8(0);
@@ -188,7 +191,7 @@ std::vector<uint8_t> ExportXm(const ImageView& v) {
             for (int16_t value : s.values) {
                 const int32_t d = value - previous;
                 previous        = value;
-                if (s.flags & 4)
+                if (s.flags & kSampleFlagWide)
                     w.u16(static_cast<uint32_t>(d) & 0xFFFF);
                 else
                     w.u8(static_cast<uint32_t>(d) & 0xFF);
