@@ -1,6 +1,7 @@
-// Clock, sleep and threads on POSIX: the monotonic clock in nanoseconds, nanosleep, and pthreads
+// Counter, sleep and threads on POSIX: the monotonic clock in nanoseconds, nanosleep, and pthreads
 // waited for with a bound. Shared by every Linux backend (all of which use SDL's sound device).
 #include "platform/PlatformClock.h"
+#include "platform/clock/SystemCounter.h"
 
 #include <SDL.h>
 #include <pthread.h>
@@ -17,37 +18,16 @@ namespace {
 
 constexpr int64_t NanosecondsPerSecond = 1000000000;
 
-std::atomic<bool> clockStepped{false};
-std::atomic<int64_t> steppedCount{0}; // nanoseconds
+} // namespace
 
-int64_t monotonicNow() {
+int64_t SystemCounterNow() {
     timespec now = {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * NanosecondsPerSecond + now.tv_nsec;
 }
 
-} // namespace
-
-int64_t PlatformClockCount() {
-    return clockStepped.load(std::memory_order_acquire) ? steppedCount.load(std::memory_order_acquire)
-                                                        : monotonicNow();
-}
-
 int64_t PlatformClockFrequency() {
     return NanosecondsPerSecond;
-}
-
-void PlatformClockUseSteps() {
-    steppedCount.store(monotonicNow(), std::memory_order_release);
-    clockStepped.store(true, std::memory_order_release);
-}
-
-void PlatformClockUseRealTime() {
-    clockStepped.store(false, std::memory_order_release);
-}
-
-void PlatformClockStep(int64_t counts) {
-    steppedCount.fetch_add(counts, std::memory_order_acq_rel);
 }
 
 void PlatformSleep(uint32_t milliseconds) {

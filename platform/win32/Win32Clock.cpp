@@ -1,46 +1,22 @@
-// Clock, sleep and threads on Windows: the performance counter and its frequency, Sleep, and
+// Counter, sleep and threads on Windows: the performance counter and its frequency, Sleep, and
 // threads made with CreateThread, raised with SetThreadPriority and waited for with a bound.
 #include "platform/PlatformClock.h"
+#include "platform/clock/SystemCounter.h"
 
 #include <windows.h>
 
 #include <atomic>
 
-namespace {
-
-std::atomic<bool> clockStepped{false};
-std::atomic<int64_t> steppedCount{0}; // counter units
-
-int64_t counterNow() {
+int64_t SystemCounterNow() {
     LARGE_INTEGER now = {};
     QueryPerformanceCounter(&now);
     return now.QuadPart;
-}
-
-} // namespace
-
-int64_t PlatformClockCount() {
-    return clockStepped.load(std::memory_order_acquire) ? steppedCount.load(std::memory_order_acquire)
-                                                        : counterNow();
 }
 
 int64_t PlatformClockFrequency() {
     LARGE_INTEGER frequency = {};
     QueryPerformanceFrequency(&frequency);
     return frequency.QuadPart;
-}
-
-void PlatformClockUseSteps() {
-    steppedCount.store(counterNow(), std::memory_order_release);
-    clockStepped.store(true, std::memory_order_release);
-}
-
-void PlatformClockUseRealTime() {
-    clockStepped.store(false, std::memory_order_release);
-}
-
-void PlatformClockStep(int64_t counts) {
-    steppedCount.fetch_add(counts, std::memory_order_acq_rel);
 }
 
 void PlatformSleep(uint32_t milliseconds) {
