@@ -88,10 +88,9 @@ void PlayerLoad(uint8_t* image, uint32_t imageSize, ModulePlayer* record) {
     loadError = image ? CheckModuleImage(image, imageSize) : "there is no image";
     if (loadError == nullptr) {
         copyHeader(image, p.header);
-        const uint16_t flags = ReadU16(image + 26);
-        if (flags & kFlagDeltaSamples) {
+        if (p.header.flags & kFlagDeltaSamples) {
             // Clear the bit in the image first, so that a second load does not decode again.
-            const uint16_t cleared = static_cast<uint16_t>(flags & ~kFlagDeltaSamples);
+            const uint16_t cleared = static_cast<uint16_t>(p.header.flags & ~kFlagDeltaSamples);
             image[26]              = static_cast<uint8_t>(cleared & 0xFF);
             image[27]              = static_cast<uint8_t>(cleared >> 8);
             decodeSamples(image + p.header.sampleDataOffset, p.header.sampleCount8, p.header.sampleCount16);
