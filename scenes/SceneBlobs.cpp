@@ -9,9 +9,9 @@
 #include <windows.h>
 #endif
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include "geometry/Polygonize.h"
+#include "scenes/SceneView.h"
 
 // clang-format off
 const BlobLayer BlobLayers[2] = {
@@ -23,16 +23,15 @@ const BlobLayer BlobLayers[2] = {
 
 namespace {
 
-constexpr int32_t FieldSize     = 32;                 // samples along each axis of the field
-constexpr int32_t KernelSize    = 8;                  // samples along each axis of the stamp
-constexpr int32_t GlowSize      = 256;                // texels along each side of the sprite texture
-constexpr float GlowHue         = 340.0f;             // degrees
-constexpr float GlowSaturation  = 0.3f;               // saturation cap of the glow
-constexpr float FadePerStep     = 0.4f;               // field units taken off every sample each step
-constexpr double StepSeconds    = 0.05;               // simulated time of one step
-constexpr double SceneAspect    = 1.3333333730697632; // 4/3 in single precision
-constexpr float FieldCentre     = 16.0f;              // grid sample at the middle of the view
-constexpr int32_t SpriteSpacing = 16;                 // every sixteenth surface point carries a sprite
+constexpr int32_t FieldSize     = 32;     // samples along each axis of the field
+constexpr int32_t KernelSize    = 8;      // samples along each axis of the stamp
+constexpr int32_t GlowSize      = 256;    // texels along each side of the sprite texture
+constexpr float GlowHue         = 340.0f; // degrees
+constexpr float GlowSaturation  = 0.3f;   // saturation cap of the glow
+constexpr float FadePerStep     = 0.4f;   // field units taken off every sample each step
+constexpr double StepSeconds    = 0.05;   // simulated time of one step
+constexpr float FieldCentre     = 16.0f;  // grid sample at the middle of the view
+constexpr int32_t SpriteSpacing = 16;     // every sixteenth surface point carries a sprite
 
 BlobScene scene = {};
 
@@ -232,11 +231,7 @@ void drawBlobLayer(BlobScene& blobs, const ShowTime& time, const BlobLayer& laye
     blobs.triangleCount =
         polygonize(blobs.field->values, layer.level, blobs.triangles, TriangleBufferCapacity);
 
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(90.0, SceneAspect, 0.01, 200.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    loadPerspectiveView(90.0, 0.01, 200.0);
     glTranslatef(0.0f, 0.0f, -1.0f);
 
     // Darken the whole picture by a tenth: a black quad one unit in front of the eye.
@@ -245,13 +240,7 @@ void drawBlobLayer(BlobScene& blobs, const ShowTime& time, const BlobLayer& laye
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_DEPTH_TEST);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glColor4f(0.0f, 0.0f, 0.0f, 0.1f);
-    glBegin(GL_QUADS);
-    glVertex3f(-20.0f, -20.0f, 0.0f);
-    glVertex3f(20.0f, -20.0f, 0.0f);
-    glVertex3f(20.0f, 20.0f, 0.0f);
-    glVertex3f(-20.0f, 20.0f, 0.0f);
-    glEnd();
+    drawBlackQuad(0.1f, 0.0f);
 
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     glTranslatef(0.0f, 0.0f, -15.0f);

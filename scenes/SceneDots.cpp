@@ -6,11 +6,11 @@
 #include <windows.h>
 #endif
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cmath>
 
 #include "data/FlowerModel.h"
+#include "scenes/SceneView.h"
 
 namespace {
 
@@ -28,22 +28,8 @@ void initDots(void*) {
     }
 }
 
-void drawVeil() {
-    glColor4f(0.0f, 0.0f, 0.0f, 0.3f);
-    glBegin(GL_QUADS);
-    glVertex3f(-20.0f, -20.0f, -1.0f);
-    glVertex3f(20.0f, -20.0f, -1.0f);
-    glVertex3f(20.0f, 20.0f, -1.0f);
-    glVertex3f(-20.0f, 20.0f, -1.0f);
-    glEnd();
-}
-
 void renderDots(const ScriptEntry&, const ShowTime& time) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60.0, static_cast<double>(4.0f / 3.0f), static_cast<double>(0.01f), 200.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    loadPerspectiveView(60.0, static_cast<double>(0.01f), 200.0);
     glClear(GL_DEPTH_BUFFER_BIT);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glEnable(GL_BLEND);
@@ -51,7 +37,7 @@ void renderDots(const ScriptEntry&, const ShowTime& time) {
     // The depth test is left as the entries before this one leave it: the ring entries drawn before it
     // in every frame turn it off, so the veil, at eye distance 1, writes no depth that would hide the
     // points.
-    drawVeil();
+    drawBlackQuad(0.3f, -1.0f);
 
     const float turn = static_cast<float>(std::sin(static_cast<double>(static_cast<float>(time.seconds))));
     const float sway = static_cast<float>(std::sin(static_cast<double>(turn)));

@@ -9,16 +9,15 @@
 #include <windows.h>
 #endif
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include "geometry/Polygonize.h"
+#include "scenes/SceneView.h"
 
 namespace {
 
 constexpr float FieldLevel     = 40.0f;
-constexpr float StartSpinSpeed = -14.0f;             // degrees per second
-constexpr double SceneAspect   = 1.3333333730697632; // 4/3 in single precision
-constexpr float FieldCentre    = 16.0f;              // grid sample at the spin's middle
+constexpr float StartSpinSpeed = -14.0f; // degrees per second
+constexpr float FieldCentre    = 16.0f;  // grid sample at the spin's middle
 
 FieldScene scene = {};
 
@@ -49,11 +48,7 @@ void renderField(const ScriptEntry&, const ShowTime& time) {
     scene.spinSpeed   = applySpinRules(scene.spinSpeed, time.order, time.row);
     scene.lastSeconds = static_cast<float>(time.seconds);
 
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(90.0, SceneAspect, 0.01, 200.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    loadPerspectiveView(90.0, 0.01, 200.0);
     glTranslatef(10.0f, -10.0f, -16.0f);
     glRotatef(scene.spinAngle, 0.0f, 1.0f, 0.3f);
 

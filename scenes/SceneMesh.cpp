@@ -4,6 +4,7 @@
 #include "scenes/SceneMesh.h"
 
 #include "scenes/SceneInitNothing.h"
+#include "scenes/SceneView.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -12,8 +13,6 @@
 #include <GL/glu.h>
 
 namespace {
-
-constexpr double SceneAspect = 1.3333333730697632; // 4/3 in single precision
 
 void drawMesh(const MeshParams& p) {
     glMatrixMode(GL_PROJECTION);

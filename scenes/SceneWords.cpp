@@ -12,13 +12,13 @@
 #include <cstring>
 
 #include "data/GlyphSet.h"
+#include "scenes/SceneView.h"
 
 uint32_t GlyphTable[256];
 
 namespace {
 
-constexpr double fieldOfView = 70;                 // degrees, vertical
-constexpr double aspect      = 1.3333333730697632; // 4/3 as a 32-bit float
+constexpr double fieldOfView = 70; // degrees, vertical
 constexpr double nearPlane   = 0.01;
 constexpr double farPlane    = 50;
 constexpr float lineDistance = 15; // units in front of the camera
@@ -58,7 +58,7 @@ void renderWords(const ScriptEntry& entry, const ShowTime& time) {
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(fieldOfView, aspect, nearPlane, farPlane);
+    gluPerspective(fieldOfView, SceneAspect, nearPlane, farPlane);
     glRotatef(p.cameraRotationX, 1, 0, 0);
     glRotatef(p.cameraRotationY, 0, 1, 0);
     glRotatef(p.cameraRotationZ, 0, 0, 1);

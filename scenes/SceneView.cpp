@@ -1,0 +1,29 @@
+// The view set-up that several scenes share: their perspective projection and the translucent
+// black quad with which they darken the picture before drawing on it.
+#include "scenes/SceneView.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+static_assert(SceneAspect == 1.3333333730697632);
+
+void loadPerspectiveView(double fieldOfView, double nearPlane, double farPlane) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(fieldOfView, SceneAspect, nearPlane, farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void drawBlackQuad(float alpha, float z) {
+    glColor4f(0.0f, 0.0f, 0.0f, alpha);
+    glBegin(GL_QUADS);
+    glVertex3f(-20.0f, -20.0f, z);
+    glVertex3f(20.0f, -20.0f, z);
+    glVertex3f(20.0f, 20.0f, z);
+    glVertex3f(-20.0f, 20.0f, z);
+    glEnd();
+}
