@@ -4,14 +4,12 @@
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
 #include "tests/runtime/songs/TestSongs.h"
-#include "tests/support/ProcessEnvironment.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ShowFrames.h"
 #include "tools/capture/CaptureOptions.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,11 +19,9 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-const std::string Tool = std::string(QELV_BINARY_DIR) + "/tools/capture/qelv-capture";
+const std::string Tool = captureToolPath();
 
 std::string path(const std::string& name) {
     return std::string(QELV_BINARY_DIR) + "/capture-test-" + name;
@@ -41,23 +37,11 @@ ToolRun runTool(const std::vector<std::string>& args, const std::vector<std::str
     const std::string errors = path("stderr-" + std::to_string(getpid()) + ".txt"); // tests run side by side
     std::vector<std::string> all = {Tool};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings;
-    std::vector<char*> envp = environmentWith(extraEnv, envStrings);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
     ToolRun run;
-    if (posix_spawn(&pid, Tool.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+    const pid_t pid = spawnChild(all, extraEnv, {.log = errors, .logErrorsOnly = true});
+    if (pid < 0) {
         return run;
     }
-    posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -3,12 +3,10 @@
 // with SDL's disk sound driver and with no sound device at all.
 #include <gtest/gtest.h>
 
-#include "tests/support/ProcessEnvironment.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ShowFrames.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +17,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -33,29 +29,11 @@ std::string path(const std::string& name) {
     return std::string(QELV_BINARY_DIR) + "/show-test-" + name;
 }
 
-// Spawns args with extra environment entries (replacing the same names); output to logFile.
-pid_t spawn(std::vector<std::string> args, const std::vector<std::string>& extraEnv,
+// Spawns args with extra environment entries (replacing the same names); output added to logFile.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
             const std::string& logFile, int keepFd = -1, int asFd = -1) {
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    std::vector<char*> envp = environmentWith(extraEnv, env);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (keepFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, keepFd, asFd);
-    }
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return spawnChild(args, extraEnv,
+                      {.log = logFile, .appendToLog = true, .passFd = keepFd, .passAs = asFd});
 }
 
 // Waits at most seconds for pid; its exit status, or -1 when it did not exit in time (or crashed).
@@ -285,30 +263,8 @@ namespace {
 // environment's, its output to logFile; the group's id, or -1.
 pid_t spawnRunScript(const std::string& video, const std::vector<std::string>& extraEnv,
                      const std::string& logFile) {
-    std::vector<std::string> args = {"bash", std::string(QELV_SOURCE_DIR) + "/scripts/run-show.sh",
-                                     QELV_BINARY_DIR, video};
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    std::vector<char*> envp = environmentWith(extraEnv, env);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) {
-        pid = -1;
-    }
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return spawnChild({"bash", std::string(QELV_SOURCE_DIR) + "/scripts/run-show.sh", QELV_BINARY_DIR, video},
+                      extraEnv, {.log = logFile, .ownGroup = true});
 }
 
 std::string readAll(const std::string& file) {
