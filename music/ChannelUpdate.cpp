@@ -4,18 +4,10 @@
 #include "music/ChannelUpdate.h"
 
 #include "music/Envelope.h"
+#include "music/FloorDiv.h"
 #include "music/ModuleFormat.h"
 #include "music/ModulePlayer.h"
 #include "music/Pitch.h"
-
-namespace {
-
-// floor(a / b) for a signed a and a positive b.
-int32_t floorDiv(int32_t a, int32_t b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
-} // namespace
 
 void UpdateChannel(ModulePlayer& p, Channel& c) {
     if (const InstrumentRecord* r = c.instrumentRec) {
@@ -35,11 +27,11 @@ void UpdateChannel(ModulePlayer& p, Channel& c) {
         const int32_t panValue = EnvelopeStep(PanEnvelope(*r), &c.panEnvPoint, &c.panEnvTick, c.keyOn);
         const int32_t d        = panValue - 32;
         const int32_t room     = c.tickPan < 128 ? c.tickPan : 255 - c.tickPan;
-        c.tickPan              = static_cast<uint8_t>(c.tickPan + floorDiv(d * room, 32));
+        c.tickPan              = static_cast<uint8_t>(c.tickPan + FloorDiv(d * room, 32));
 
         // Auto-vibrato: wave * depth / 16, grown over the sweep, subtracted from the period.
         const int32_t wave = p.waveTable[r->autoVibType & 3][c.autoVibPos];
-        int32_t a          = floorDiv(wave * r->autoVibDepth, 16);
+        int32_t a          = FloorDiv(wave * r->autoVibDepth, 16);
         if (c.autoVibCount < r->autoVibSweep) {
             a = a * c.autoVibCount / r->autoVibSweep;
             ++c.autoVibCount;

@@ -3,6 +3,7 @@
 // means the handler acts on ticks 1..speed-1 of the row.
 #include "music/Effects.h"
 
+#include "music/FloorDiv.h"
 #include "music/ModuleFormat.h"
 #include "music/ModulePlayer.h"
 #include "music/Pitch.h"
@@ -17,9 +18,6 @@ uint8_t highNibble(uint8_t v) {
 }
 uint8_t lowNibble(uint8_t v) {
     return static_cast<uint8_t>(v & 15);
-}
-int32_t floorDiv(int32_t a, int32_t b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
 void setVolume(Channel& c, int32_t v) {
@@ -90,7 +88,7 @@ void vibratoRow(ModulePlayer& p, Channel& c) {
         c.vibratoSpeed = static_cast<uint8_t>(4 * highNibble(p.entryParam));
 }
 void vibratoTick(ModulePlayer& p, Channel& c) {
-    c.tickPeriod = ClampPeriod(p, c.tickPeriod + floorDiv(p.waveTable[0][c.vibratoPos] * c.vibratoDepth, 8));
+    c.tickPeriod = ClampPeriod(p, c.tickPeriod + FloorDiv(p.waveTable[0][c.vibratoPos] * c.vibratoDepth, 8));
     if (!p.firstTick)
         c.vibratoPos = static_cast<uint8_t>(c.vibratoPos + c.vibratoSpeed / 2);
 }
