@@ -17,16 +17,11 @@
 
 #include "geometry/Polygonize.h"
 #include "platform/headless/HeadlessContext.h"
+#include "tests/scenes/ScenePicture.h"
 
 namespace {
 
 constexpr int32_t FieldSamples = 32 * 32 * 32;
-
-std::vector<uint8_t> readPicture() {
-    std::vector<uint8_t> rgba(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
-    headlessReadPixels(rgba.data());
-    return rgba;
-}
 
 void clearTo(float grey) {
     glClearColor(grey, grey, grey, 1.0f);

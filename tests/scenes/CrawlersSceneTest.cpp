@@ -16,7 +16,7 @@
 
 #include "data/ShowRecords.h"
 #include "platform/headless/HeadlessContext.h"
-#include "scenes/SceneClear.h"
+#include "tests/scenes/ScenePicture.h"
 
 namespace {
 
@@ -27,20 +27,9 @@ class CrawlersScene : public ::testing::Test {
         SceneCrawlers.init(nullptr);
     }
 
-    static void clearFrame() {
-        const ScriptEntry clear = {&SceneClear, 1, 0, 7, 0, nullptr};
-        SceneClear.render(clear, ShowTime{1, 0, 0.0});
-    }
-
     static void render(CrawlerParams& p, double seconds) {
         const ScriptEntry entry = {&SceneCrawlers, 1, 0, 2, 0, &p};
         SceneCrawlers.render(entry, ShowTime{1, 0, seconds});
-    }
-
-    static std::vector<uint8_t> picture() {
-        std::vector<uint8_t> rgba(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
-        headlessReadPixels(rgba.data());
-        return rgba;
     }
 
     // Stops every crawler where it stands, so that a frame only makes the reappearance draws.
@@ -222,12 +211,12 @@ TEST_F(CrawlersScene, StoppedCrawlerReappearsOnTheNextFrameWithSpotsHalvedIntoTh
 }
 
 TEST_F(CrawlersScene, TrailIsDrawnAsDarkSquaresAndWipedAfterEightSecondsGapsIncluded) {
-    clearFrame();
+    clearAsTheShowDoes();
     CrawlerParams p = {0.0f, 0.0f, 8.0f};
     for (int32_t frame = 1; frame <= 40; ++frame)
         render(p, 0.1 * frame);
     headlessWritePng((std::string(QELV_BINARY_DIR) + "/crawlers-trail.png").c_str());
-    const std::vector<uint8_t> rgba = picture();
+    const std::vector<uint8_t> rgba = readPicture();
     const int32_t trail             = trailCells();
     EXPECT_GT(trail, 15 * 20) << "fifteen crawlers leave trails";
     // Every trail cell is darkened to a tenth of the violet; every free cell keeps it.
@@ -260,9 +249,9 @@ TEST_F(CrawlersScene, TrailIsDrawnAsDarkSquaresAndWipedAfterEightSecondsGapsIncl
             }
 
     // A gap between entries counts: the first frame after it still steps and draws, then wipes.
-    clearFrame();
+    clearAsTheShowDoes();
     render(p, 30.0);
-    EXPECT_LE(cellRed(picture(), oldRow, oldCol), 5) << "the wiping frame draws the old trail";
+    EXPECT_LE(cellRed(readPicture(), oldRow, oldCol), 5) << "the wiping frame draws the old trail";
     EXPECT_EQ(0, trailCells());
     EXPECT_EQ(CellWall, crawlGrid.cells[0][5]);
     EXPECT_FLOAT_EQ(0.0f, p.elapsed);

@@ -20,6 +20,7 @@
 #include "geometry/Subdivide.h"
 #include "platform/headless/HeadlessContext.h"
 #include "scenes/SceneRings.h"
+#include "tests/scenes/ScenePicture.h"
 
 namespace {
 
@@ -230,12 +231,6 @@ class DotsFrames : public ::testing::Test {
         return m[1] * flowerCentreX + m[13] + 1.0f;
     }
 
-    std::vector<uint8_t> pixels() {
-        std::vector<uint8_t> rgba(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
-        headlessReadPixels(rgba.data());
-        return rgba;
-    }
-
     static std::string picturePath(const char* name) { return std::string(QELV_BINARY_DIR) + "/" + name; }
 };
 
@@ -260,7 +255,7 @@ TEST_F(DotsFrames, FrameDarkensTheOldPictureAndAddsTheFlowerAsFaintPoints) {
     EXPECT_NEAR(0.0f, render(5, 101.0), 1e-5); // row 5 keeps the renewed kick, which no longer lifts
     ASSERT_TRUE(headlessWritePng(picturePath("dots-frame.png").c_str()));
 
-    const std::vector<uint8_t> rgba = pixels();
+    const std::vector<uint8_t> rgba = readPicture();
     const int32_t veiled = static_cast<int32_t>(std::lround(0.7 * 127.5)); // 0.5 grey under alpha 0.3 black
     int32_t lit          = 0;
     int64_t sumX = 0, sumY = 0;
@@ -311,7 +306,7 @@ TEST_F(DotsFrames, VeilTakesTheDepthTestAsTheEntriesBeforeItLeaveIt) {
             }
         }
         renderEntry(3, 104.5);
-        const std::vector<uint8_t> rgba = pixels();
+        const std::vector<uint8_t> rgba = readPicture();
         int32_t bluish                  = 0; // the rings are grey, the points bluish
         for (size_t i = 0; i < rgba.size(); i += 4) {
             bluish += rgba[i + 2] > rgba[i] + 2;
@@ -330,7 +325,7 @@ TEST_F(DotsFrames, FramesLeaveTrailsAndTheirStateBehind) {
         render(10 + frame / 8, 110.0 + frame / 60.0);
     }
     ASSERT_TRUE(headlessWritePng(picturePath("dots-trails.png").c_str()));
-    const std::vector<uint8_t> rgba = pixels();
+    const std::vector<uint8_t> rgba = readPicture();
     int32_t lit = 0, bright = 0;
     for (size_t i = 0; i < rgba.size(); i += 4) {
         lit += rgba[i + 2] > 8;

@@ -14,6 +14,7 @@
 
 #include "geometry/Polygonize.h"
 #include "platform/headless/HeadlessContext.h"
+#include "tests/scenes/ScenePicture.h"
 
 namespace {
 
@@ -131,11 +132,9 @@ TEST_F(FieldSceneGL, DrawsNothingWhenEitherOfItsBuffersIsMissing) {
         field.triangles = takeField ? triangles : nullptr;
         glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        std::vector<uint8_t> before(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
-        std::vector<uint8_t> after(before.size());
-        headlessReadPixels(before.data());
+        const std::vector<uint8_t> before = readPicture();
         render(7, 0, 50.0);
-        headlessReadPixels(after.data());
+        const std::vector<uint8_t> after = readPicture();
         field.field = samples, field.triangles = triangles;
         EXPECT_TRUE(after == before) << (takeField ? "drawn without its field"
                                                    : "drawn without its triangles");
@@ -176,8 +175,7 @@ TEST_F(FieldSceneGL, WireframeIsPaleBlueAndLiesRightOfAndBelowTheCentre) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     render(7, 0, 33.0);
-    std::vector<uint8_t> rgba(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
-    headlessReadPixels(rgba.data());
+    const std::vector<uint8_t> rgba = readPicture();
     double lit = 0, x = 0, y = 0, red = 0, green = 0, blue = 0;
     for (int32_t row = 0; row < HeadlessHeight; ++row)
         for (int32_t column = 0; column < HeadlessWidth; ++column) {

@@ -20,9 +20,9 @@
 
 #include "data/ShowRecords.h"
 #include "platform/headless/HeadlessContext.h"
-#include "scenes/SceneClear.h"
 #include "scenes/SceneInitNothing.h"
 #include "scenes/SceneRings.h"
+#include "tests/scenes/ScenePicture.h"
 
 namespace {
 
@@ -39,21 +39,9 @@ class MeshScene : public ::testing::Test {
         glDisableClientState(GL_VERTEX_ARRAY);
     }
 
-    // The frame starts as the show's does while its clear entry is active.
-    static void clearFrame() {
-        const ScriptEntry clear = {&SceneClear, 1, 0, 7, 0, nullptr};
-        SceneClear.render(clear, ShowTime{1, 0, 0.0});
-    }
-
     static void render(MeshParams& p, double seconds) {
         const ScriptEntry entry = {&SceneMesh, 1, 0, 3, 3, &p};
         SceneMesh.render(entry, ShowTime{1, 0, seconds});
-    }
-
-    static std::vector<uint8_t> picture() {
-        std::vector<uint8_t> rgba(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
-        headlessReadPixels(rgba.data());
-        return rgba;
     }
 
     static std::vector<float> matrix(GLenum which) {
@@ -196,14 +184,14 @@ TEST_F(MeshScene, PositionIsInMeshUnitsAndTurnedByTheRotationAboutTheEye) {
 }
 
 TEST_F(MeshScene, NoTrianglesDrawsNothingYetSetsTheStateAndAdvances) {
-    clearFrame();
-    const std::vector<uint8_t> before = picture();
+    clearAsTheShowDoes();
+    const std::vector<uint8_t> before = readPicture();
     MeshParams p                      = Mesh1;
     p.triangleCount                   = 0;
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_DEPTH_TEST);
     render(p, 1.0);
-    EXPECT_EQ(before, picture());
+    EXPECT_EQ(before, readPicture());
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE)); // Mesh 1 culls
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
@@ -234,7 +222,7 @@ TEST_F(MeshScene, IndicesAreReadUnsignedAtBothWidths) {
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         render(p, 0.0);
-        const std::vector<uint8_t> rgba = picture();
+        const std::vector<uint8_t> rgba = readPicture();
         const uint8_t* middle           = pixel(rgba, 320, 260);
         EXPECT_EQ(255, middle[0]) << "first index " << c.first << ", kind " << int(c.indexKind);
         EXPECT_EQ(255, middle[1]);
@@ -244,7 +232,7 @@ TEST_F(MeshScene, IndicesAreReadUnsignedAtBothWidths) {
 }
 
 TEST_F(MeshScene, CageSeenFromItsCentreFramesTheViewWithOpenings) {
-    clearFrame();
+    clearAsTheShowDoes();
     MeshParams dark = Mesh1, red = Mesh2;
     render(dark, 3.0);
     render(red, 3.0);
@@ -256,7 +244,7 @@ TEST_F(MeshScene, CageSeenFromItsCentreFramesTheViewWithOpenings) {
 
     // The violet background (43, 0, 36) shows through the openings; the shell darkens it (the dark
     // copy at alpha 0.7) and tints it red (the red copy over it).
-    const std::vector<uint8_t> rgba = picture();
+    const std::vector<uint8_t> rgba = readPicture();
     int32_t background = 0, shell = 0, reddened = 0;
     for (int32_t y = 0; y < HeadlessHeight; y += 4)
         for (int32_t x = 0; x < HeadlessWidth; x += 4) {
@@ -275,11 +263,11 @@ TEST_F(MeshScene, CageSeenFromItsCentreFramesTheViewWithOpenings) {
 }
 
 TEST_F(MeshScene, LogoStandsInFrontOfTheEyeInItsYellow) {
-    clearFrame();
+    clearAsTheShowDoes();
     MeshParams logo = Mesh7;
     render(logo, 0.0);
     ASSERT_TRUE(headlessWritePng(outputPath("mesh-logo.png").c_str()));
-    const std::vector<uint8_t> rgba = picture();
+    const std::vector<uint8_t> rgba = readPicture();
     int32_t left = HeadlessWidth, right = -1, top = HeadlessHeight, bottom = -1;
     for (int32_t y = 0; y < HeadlessHeight; ++y)
         for (int32_t x = 0; x < HeadlessWidth; ++x) {

@@ -19,8 +19,8 @@
 #include "data/RingShape.h"
 #include "data/ShowRecords.h"
 #include "platform/headless/HeadlessContext.h"
-#include "scenes/SceneClear.h"
 #include "scenes/SceneInitNothing.h"
+#include "tests/scenes/ScenePicture.h"
 
 namespace {
 
@@ -28,20 +28,9 @@ class RingsScene : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(headlessOpen()); }
 
-    static void clearFrame() {
-        const ScriptEntry clear = {&SceneClear, 1, 0, 7, 0, nullptr};
-        SceneClear.render(clear, ShowTime{1, 0, 0.0});
-    }
-
     static void render(RingParams& p, int32_t order, int32_t row) {
         const ScriptEntry entry = {&SceneRings, 1, 60, 2, 63, &p};
         SceneRings.render(entry, ShowTime{order, row, 0.0});
-    }
-
-    static std::vector<uint8_t> picture() {
-        std::vector<uint8_t> rgba(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
-        headlessReadPixels(rgba.data());
-        return rgba;
     }
 
     // The turn of the projection, in degrees, from its first column (x scale 2/20 before the turn).
@@ -62,14 +51,14 @@ const uint8_t* viewPixel(const std::vector<uint8_t>& rgba, double x, double y) {
 } // namespace
 
 TEST_F(RingsScene, ShapesSitOnRingsAtTheirRadii) {
-    clearFrame();
+    clearAsTheShowDoes();
     RingParams p                  = Rings1; // rings at 3.2, 4.66, 6.12, 7.58 and 9.04
     p.alpha                       = 1.0f;
     p.spinRate                    = 0.0f;
     uint8_t fired[RingEventCount] = {};
     p.fired                       = fired;
     render(p, 3, 0);
-    const std::vector<uint8_t> rgba = picture();
+    const std::vector<uint8_t> rgba = readPicture();
     headlessWritePng((std::string(QELV_BINARY_DIR) + "/rings-radii.png").c_str());
     const double radii[5] = {3.2, 4.66, 6.12, 7.58, 9.04};
     for (int32_t k = 0; k < 5; ++k) {

@@ -19,6 +19,7 @@
 #include "data/ShowRecords.h"
 #include "data/ShowTexts.h"
 #include "platform/headless/HeadlessContext.h"
+#include "tests/scenes/ScenePicture.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ void clearFrame() {
     glClearColor(0.17f, 0.0f, 0.14f, 0.0f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
-
-std::vector<uint8_t> readFrame() {
-    std::vector<uint8_t> rgba(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
-    headlessReadPixels(rgba.data());
-    return rgba;
 }
 
 // Pixels whose colour is within tolerance of (r, g, b), and the box round them.
@@ -177,14 +172,14 @@ TEST_F(WordsScene, NoCellsDrawNothingButTheRecordStillAdvances) {
     empty.p.glyphCount = 0;
     clearFrame();
     renderRecord(empty.p, 2.0);
-    EXPECT_EQ(drawnPixels(readFrame()), 0);
+    EXPECT_EQ(drawnPixels(readPicture()), 0);
     EXPECT_FLOAT_EQ(empty.p.phase, 15.0f); // 2 s at 7.5 radians a second
     EXPECT_EQ(empty.p.lastSeconds, 2.0);
 
     OwnRecord word(Words7); // the same record with its cells draws
     clearFrame();
     renderRecord(word.p, 2.0);
-    EXPECT_GT(drawnPixels(readFrame()), 500);
+    EXPECT_GT(drawnPixels(readPicture()), 500);
 }
 
 TEST_F(WordsScene, ScrollingLineStepsOnItsFirstFrameAndThenShowsTheTapeFromPositionOne) {
@@ -192,13 +187,13 @@ TEST_F(WordsScene, ScrollingLineStepsOnItsFirstFrameAndThenShowsTheTapeFromPosit
     OwnRecord line(Words11, tape);
     clearFrame();
     renderRecord(line.p, 7.0);
-    EXPECT_EQ(drawnPixels(readFrame()), 0) << "the first frame draws the all-zero window";
+    EXPECT_EQ(drawnPixels(readPicture()), 0) << "the first frame draws the all-zero window";
     EXPECT_EQ(line.p.position, 1);
     EXPECT_EQ(line.p.offset, 0.0f);
     EXPECT_EQ(std::string(line.p.window, 12), "bcdefghijklm");
     clearFrame();
     renderRecord(line.p, 7.0 + 1.0 / 60);
-    EXPECT_GT(drawnPixels(readFrame()), 1000);
+    EXPECT_GT(drawnPixels(readPicture()), 1000);
 }
 
 TEST_F(WordsScene, RecordsSharingAWindowSeeEachOthersRefill) {
@@ -211,9 +206,9 @@ TEST_F(WordsScene, RecordsSharingAWindowSeeEachOthersRefill) {
     // faint copy, drawn after, already draws the new characters.
     clearFrame();
     renderRecord(bright.p, 7.0);
-    EXPECT_EQ(drawnPixels(readFrame()), 0);
+    EXPECT_EQ(drawnPixels(readPicture()), 0);
     renderRecord(faint.p, 7.0);
-    EXPECT_GT(drawnPixels(readFrame()), 1000);
+    EXPECT_GT(drawnPixels(readPicture()), 1000);
     EXPECT_EQ(bright.p.position, 1);
     EXPECT_EQ(faint.p.position, 1);
     EXPECT_EQ(std::string(shared, 12), "bcdefghijklm");
@@ -229,7 +224,7 @@ TEST_F(WordsScene, StillWordsShowWholeWithTheirShadowsBeside) {
         clearFrame();
         renderRecord(word.p, 1.0);
         renderRecord(shadow.p, 1.0);
-        const std::vector<uint8_t> rgba = readFrame();
+        const std::vector<uint8_t> rgba = readPicture();
         // Colour A over the background at alpha 0.7, and black at 0.7 (the shadow).
         const Coverage letters = pixelsNear(rgba, 152, 95, 115, 3);
         const Coverage shade   = pixelsNear(rgba, 13, 0, 11, 3);
@@ -381,9 +376,9 @@ TEST_F(WordsScene, WavingWordsStayWholeOnScreenAsTheyWave) {
         for (int frame = 0; frame < 20; ++frame) {
             clearFrame();
             renderRecord(word.p, 20.0 + frame * 0.1);
-            ASSERT_EQ(pixelsOnTheBorder(readFrame()), 0) << from->text << " reaches the frame's edge";
+            ASSERT_EQ(pixelsOnTheBorder(readPicture()), 0) << from->text << " reaches the frame's edge";
         }
-        EXPECT_GT(drawnPixels(readFrame()), 300 * word.p.glyphCount) << from->text;
+        EXPECT_GT(drawnPixels(readPicture()), 300 * word.p.glyphCount) << from->text;
     }
     clearFrame();
     OwnRecord w7(Words7), w8(Words8), w9(Words9), w10(Words10);
@@ -406,7 +401,7 @@ TEST_F(WordsScene, EchoAndLongLinesScrollTheirTexts) {
     }
     for (const OwnRecord& c : copies)
         EXPECT_EQ(c.p.position, copies[0].p.position);
-    EXPECT_GT(drawnPixels(readFrame()), 3000);
+    EXPECT_GT(drawnPixels(readPicture()), 3000);
     EXPECT_TRUE(headlessWritePng(pngPath("echo-4-50").c_str()));
 
     // The long lines share a window; the second starts with what the first left.
@@ -418,12 +413,12 @@ TEST_F(WordsScene, EchoAndLongLinesScrollTheirTexts) {
         clearFrame();
         renderRecord(first.p, 60.0 + frame / 30.0);
     }
-    EXPECT_GT(drawnPixels(readFrame()), 3000);
+    EXPECT_GT(drawnPixels(readPicture()), 3000);
     EXPECT_TRUE(headlessWritePng(pngPath("long-13-30").c_str()));
     const std::string left(longWindow, 56);
     clearFrame();
     renderRecord(second.p, 100.0); // its first frame draws the first line's window, then steps
-    EXPECT_GT(drawnPixels(readFrame()), 3000);
+    EXPECT_GT(drawnPixels(readPicture()), 3000);
     EXPECT_EQ(second.p.position, 1);
     EXPECT_NE(std::string(longWindow, 56), left);
     for (int frame = 1; frame <= 12 * 30; ++frame) {
@@ -455,7 +450,7 @@ std::vector<uint8_t> glyphBitmap(unsigned char code) {
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     renderRecord(p, 0.0);
-    const std::vector<uint8_t> rgba = readFrame();
+    const std::vector<uint8_t> rgba = readPicture();
     long outside                    = 0;
     for (int y = 0; y < HeadlessHeight; ++y)
         for (int x = 0; x < HeadlessWidth; ++x)
