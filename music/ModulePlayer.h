@@ -81,6 +81,12 @@ inline void PublishPosition(ModulePlayer& p) {
     const uint16_t packed = static_cast<uint16_t>((p.order & 0xFF) << 8 | (p.row & 0xFF));
     std::atomic_ref<uint16_t>(p.position).store(packed, std::memory_order_release);
 }
+inline uint16_t LoadPosition(ModulePlayer& p) {
+    return std::atomic_ref<uint16_t>(p.position).load(std::memory_order_acquire);
+}
 inline uint8_t LoadMasterVolume(ModulePlayer& p) {
     return std::atomic_ref<uint8_t>(p.masterVolume).load(std::memory_order_relaxed);
+}
+inline void StoreMasterVolume(ModulePlayer& p, uint8_t volume) {
+    std::atomic_ref<uint8_t>(p.masterVolume).store(volume, std::memory_order_relaxed);
 }

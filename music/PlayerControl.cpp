@@ -39,10 +39,10 @@ void PlayerStop() {
 uint16_t PlayerPosition() {
     if (activePlayer == nullptr)
         return 0;
-    return std::atomic_ref<uint16_t>(activePlayer->position).load(std::memory_order_acquire);
+    return LoadPosition(*activePlayer);
 }
 
 void PlayerSetVolume(uint8_t volume) {
     if (activePlayer != nullptr)
-        std::atomic_ref<uint8_t>(activePlayer->masterVolume).store(volume, std::memory_order_relaxed);
+        StoreMasterVolume(*activePlayer, volume);
 }
