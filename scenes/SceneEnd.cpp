@@ -1,12 +1,11 @@
 // SceneEnd: ends the process with status 0 in the frame it becomes active; that frame is never
-// shown and the destroy sequence does not run.
+// shown and the destroy sequence does not run. Its init is the shared one that does nothing.
 #include "scenes/SceneEnd.h"
 
 #include "platform/PlatformExit.h"
+#include "scenes/SceneInitNothing.h"
 
 namespace {
-
-void initEnd(void*) {}
 
 [[noreturn]] void renderEnd(const ScriptEntry&, const ShowTime&) {
     PlatformExit(0);
@@ -14,4 +13,4 @@ void initEnd(void*) {}
 
 } // namespace
 
-const SceneKind SceneEnd = {initEnd, renderEnd};
+const SceneKind SceneEnd = {sceneInitNothing, renderEnd};

@@ -126,8 +126,10 @@ TEST_F(SmallScenes, InitStopsARunButKeepsOwnerAndStart) {
     EXPECT_EQ(flash.running, 0);
     EXPECT_EQ(flash.owner, &entry);
     EXPECT_EQ(flash.startSeconds, 1.0);
-    EXPECT_EQ(SceneClear.init, &sceneInitNothing); // the clear shares the init that does nothing
-    SceneClear.init(nullptr);                      // kinds without a record take none
+    // The clear and the end share the init that does nothing; kinds without a record take none.
+    EXPECT_EQ(SceneClear.init, &sceneInitNothing);
+    EXPECT_EQ(SceneEnd.init, &sceneInitNothing);
+    SceneClear.init(nullptr);
     SceneEnd.init(nullptr);
     SceneFade.init(nullptr);
 }
