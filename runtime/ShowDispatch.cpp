@@ -64,8 +64,8 @@ int32_t ShowDispatch(const ScriptEntry* script, const ShowTime& time) {
 
 void ShowFrame() {
     // The position of the sound being heard, not of the newest mix (that one is a buffer ahead).
-    const uint16_t position = AudioHeardPosition();
-    const ShowTime time     = {position >> 8, position & 255, ShowSeconds()};
+    const SongPos position = unpackSongPos(AudioHeardPosition());
+    const ShowTime time    = {position.order, position.row, ShowSeconds()};
     if (ShowDispatch(ShowScript, time) == 0) {
         PlatformDestroyWindow(show.window);
     }

@@ -30,7 +30,6 @@ using WallClock = std::chrono::steady_clock;
 
 struct Capture {
     CaptureOptions options;
-    PlatformWindow* window = nullptr;
     std::vector<uint8_t> songFile; // the --song image, when given
     std::vector<uint8_t> rgba;     // one frame, 640 x 480 RGBA
     std::vector<int32_t> mix;      // one frame's sound, 1/1 sample value, left and right
@@ -45,7 +44,6 @@ struct Capture {
     SongPos previous = {0, 0}; // of the frame before it
     WallClock::time_point started;
     WallClock::time_point lastProgress;
-    bool progressShown = false;
 };
 
 Capture capture;
@@ -68,7 +66,6 @@ void progress(bool last) {
         std::fputc('\n', stderr);
     }
     std::fflush(stderr);
-    capture.progressShown = true;
 }
 
 // Finishes every output and ends the process: status 0 only when all went well and every asked-for
@@ -191,7 +188,7 @@ int main(int argc, char** argv) {
     PlatformClockUseSteps();
     headlessSetExitHook(exitHook);
     PlatformRegisterClass("qelv", captureProc);
-    capture.window = PlatformCreateWindow("qelv", "qelv", HeadlessWidth, HeadlessHeight, false);
+    PlatformCreateWindow("qelv", "qelv", HeadlessWidth, HeadlessHeight, false);
     PlayerStart(1);
 
     const bool pngOnly =
@@ -201,8 +198,7 @@ int main(int argc, char** argv) {
     capture.lastProgress          = capture.started;
     const int64_t countsPerSecond = PlatformClockFrequency();
     for (;;) {
-        const uint16_t packed = AudioHeardPosition();
-        capture.position      = unpackSongPos(packed);
+        capture.position = unpackSongPos(AudioHeardPosition());
         ShowFrame();
 
         // The frame at the position, or the first one past it when a low frame rate stepped over
