@@ -7,6 +7,7 @@
 #include "music/Player.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformSound.h"
+#include "runtime/ShowTypes.h"
 #include "tests/runtime/songs/TestSongs.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +33,12 @@ using Clock = std::chrono::steady_clock;
 
 // Rows from 1:0 to a position of the timeline song.
 int64_t rowsFromStart(uint16_t packed) {
-    const uint32_t order = packed >> 8, row = packed & 255;
-    int64_t rows = 0;
-    for (uint32_t o = 1; o < order; ++o) {
-        rows += TimelineRowsInOrder(o);
+    const SongPos position = unpackSongPos(packed);
+    int64_t rows           = 0;
+    for (int32_t o = 1; o < position.order; ++o) {
+        rows += TimelineRowsInOrder(static_cast<uint32_t>(o));
     }
-    return rows + row;
+    return rows + position.row;
 }
 
 std::string diskFile(const char* name) {
