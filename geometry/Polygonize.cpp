@@ -1,6 +1,7 @@
 // The isosurface polygonizer. Whole cubes are rejected with bit masks of the samples below and
 // above the level (a 32-sample row along x in one word). For every remaining cube the crossing
-// parameter of each of the 19 edges of its six tetrahedra is computed both ways at once, and a
+// parameters of the 19 edges of its six tetrahedra are computed both ways, four at a time and
+// only in the groups of four its points use, and a
 // case table, built at compile time from the tetrahedron table and the tetrahedron rule, lists
 // for each pattern of above corners the directed edges of its points in output order.
 #include "geometry/Polygonize.h"
@@ -58,6 +59,7 @@ constexpr int32_t directedEdgeOf(int32_t from, int32_t to) {
 // The points of one above-corner pattern: six tetrahedra of up to two triangles.
 struct CubeCase {
     uint8_t pointCount;
+    uint16_t groups;   // bit g: some point uses one of the directed edges 4 g to 4 g + 3
     uint8_t edges[36]; // directed edge of each point
 };
 
@@ -67,7 +69,9 @@ constexpr std::array<CubeCase, 256> makeCubeCases() {
     for (int32_t code = 0; code < 256; ++code) {
         CubeCase& out = cases[code];
         auto emit     = [&out](int32_t from, int32_t to) {
-            out.edges[out.pointCount] = static_cast<uint8_t>(directedEdgeOf(from, to));
+            const int32_t e           = directedEdgeOf(from, to);
+            out.edges[out.pointCount] = static_cast<uint8_t>(e);
+            out.groups                = static_cast<uint16_t>(out.groups | (1u << (e / 4)));
             ++out.pointCount;
         };
         for (const auto& tetrahedron : TetrahedronTable) {
@@ -188,12 +192,17 @@ inline void cutCube(const CubeCase& cube, const float* values, int32_t x, int32_
         _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(3, 3, 3, 3)),
     };
     // clang-format on
-    // u = (level - from value) / (to value - from value), each edge both ways.
+    // u = (level - from value) / (to value - from value), each edge both ways, only in the
+    // groups of four directed edges the case uses (the others stay unread).
     alignas(16) float u[DirectedEdges];
     const __m128 l = _mm_set1_ps(level);
     for (int32_t g = 0; g < 5; ++g) {
-        _mm_store_ps(u + 4 * g, _mm_div_ps(_mm_sub_ps(l, from[g]), _mm_sub_ps(to[g], from[g])));
-        _mm_store_ps(u + 20 + 4 * g, _mm_div_ps(_mm_sub_ps(l, to[g]), _mm_sub_ps(from[g], to[g])));
+        if ((cube.groups >> g) & 1u) {
+            _mm_store_ps(u + 4 * g, _mm_div_ps(_mm_sub_ps(l, from[g]), _mm_sub_ps(to[g], from[g])));
+        }
+        if ((cube.groups >> (g + 5)) & 1u) {
+            _mm_store_ps(u + 20 + 4 * g, _mm_div_ps(_mm_sub_ps(l, to[g]), _mm_sub_ps(from[g], to[g])));
+        }
     }
     // point = step * u + (cube origin + from corner's offset), a triangle at a time. Each point
     // but the very last is one 16-byte store whose fourth float the next point overwrites.
