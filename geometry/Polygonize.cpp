@@ -1,13 +1,15 @@
 // The isosurface polygonizer. Whole cubes are rejected with bit masks of the samples below and
-// above the level (a 32-sample row along x in one word). For every remaining cube the crossing
-// parameters of the 19 edges of its six tetrahedra are computed both ways, four at a time and
-// only in the groups of four its points use, and a
-// case table, built at compile time from the tetrahedron table and the tetrahedron rule, lists
-// for each pattern of above corners the directed edges of its points in output order.
+// above the level (a 32-sample row along x in one word). A case table, built at compile time
+// from the tetrahedron table and the tetrahedron rule, lists for each pattern of above corners
+// the directed edges of its points in output order, and each pattern has its own cutter, made
+// from the table by the compiler: it computes the crossing parameters four edges at a time in
+// just the groups of four its points use, then writes the points, with no branch on the data.
 #include "geometry/Polygonize.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -141,18 +143,74 @@ constexpr int32_t CornerStride[8] = {0, 1, Row, Row + 1, Plane, Plane + 1, Plane
 // Bit x of below says sample x of a 32-sample row is strictly below the level, of above that
 // it is strictly above.
 inline void rowMasks(const float* row, float level, uint32_t& below, uint32_t& above) {
-    below = 0, above = 0;
 #if defined(__SSE2__)
     const __m128 l = _mm_set1_ps(level);
-    for (int32_t x = 0; x < N; x += 4) {
-        const __m128 v = _mm_loadu_ps(row + x);
-        below |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmplt_ps(v, l))) << x;
-        above |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpgt_ps(v, l))) << x;
+    __m128 v[8];
+    for (int32_t i = 0; i < 8; ++i) {
+        v[i] = _mm_loadu_ps(row + 4 * i);
     }
+    // The eight compare results packed to 32 bytes, then one bit a sample.
+    auto bits = [&](auto compare) {
+        __m128i m[8];
+        for (int32_t i = 0; i < 8; ++i) {
+            m[i] = _mm_castps_si128(compare(v[i], l));
+        }
+        const __m128i low   = _mm_packs_epi16(_mm_packs_epi32(m[0], m[1]), _mm_packs_epi32(m[2], m[3]));
+        const __m128i high  = _mm_packs_epi16(_mm_packs_epi32(m[4], m[5]), _mm_packs_epi32(m[6], m[7]));
+        const auto lowBits  = static_cast<uint32_t>(_mm_movemask_epi8(low));
+        const auto highBits = static_cast<uint32_t>(_mm_movemask_epi8(high));
+        return lowBits | highBits << 16;
+    };
+    below = bits([](__m128 a, __m128 b) { return _mm_cmplt_ps(a, b); });
+    above = bits([](__m128 a, __m128 b) { return _mm_cmpgt_ps(a, b); });
 #else
+    below = 0, above = 0;
     for (int32_t x = 0; x < N; ++x) {
         below |= static_cast<uint32_t>(row[x] < level) << x;
         above |= static_cast<uint32_t>(row[x] > level) << x;
+    }
+#endif
+}
+
+// Writes bit x of rows[z] as bit z of columns[x][y], for x below 31 and z below 32.
+inline void transposeBits(const uint32_t rows[N], uint32_t columns[Cubes][Cubes], int32_t y) {
+#if defined(__SSE2__)
+    // Sixteen rows at a time: their bytes regrouped so that one register holds byte k of each
+    // row in row order, then the sign bits of the sixteen bytes are the sixteen rows' bit
+    // 8 k + 7; doubling the bytes brings up the next bit down.
+    uint32_t halves[2][32];
+    for (int32_t half = 0; half < 2; ++half) {
+        const __m128i* r = reinterpret_cast<const __m128i*>(rows + 16 * half);
+        const __m128i a0 = _mm_load_si128(r), a1 = _mm_load_si128(r + 1);
+        const __m128i a2 = _mm_load_si128(r + 2), a3 = _mm_load_si128(r + 3);
+        // b: rows 0 and 4, 1 and 5 interleaved, then 2 and 6, 3 and 7 (b2, b3: rows 8 to 15).
+        const __m128i b0 = _mm_unpacklo_epi8(a0, a1), b1 = _mm_unpackhi_epi8(a0, a1);
+        const __m128i b2 = _mm_unpacklo_epi8(a2, a3), b3 = _mm_unpackhi_epi8(a2, a3);
+        // c: byte by byte rows 0 2 4 6, then rows 1 3 5 7.
+        const __m128i c0 = _mm_unpacklo_epi8(b0, b1), c1 = _mm_unpackhi_epi8(b0, b1);
+        const __m128i c2 = _mm_unpacklo_epi8(b2, b3), c3 = _mm_unpackhi_epi8(b2, b3);
+        // d: bytes 0 and 1 of rows 0 to 7 in row order, then bytes 2 and 3 (d2, d3: rows 8 to 15).
+        const __m128i d0 = _mm_unpacklo_epi8(c0, c1), d1 = _mm_unpackhi_epi8(c0, c1);
+        const __m128i d2 = _mm_unpacklo_epi8(c2, c3), d3 = _mm_unpackhi_epi8(c2, c3);
+        __m128i bytes[4] = {_mm_unpacklo_epi64(d0, d2), _mm_unpackhi_epi64(d0, d2),
+                            _mm_unpacklo_epi64(d1, d3), _mm_unpackhi_epi64(d1, d3)};
+        for (int32_t k = 0; k < 4; ++k) {
+            for (int32_t bit = 7; bit >= 0; --bit) {
+                halves[half][8 * k + bit] = static_cast<uint32_t>(_mm_movemask_epi8(bytes[k]));
+                bytes[k]                  = _mm_add_epi8(bytes[k], bytes[k]);
+            }
+        }
+    }
+    for (int32_t x = 0; x < Cubes; ++x) {
+        columns[x][y] = halves[0][x] | halves[1][x] << 16;
+    }
+#else
+    for (int32_t x = 0; x < Cubes; ++x) {
+        uint32_t column = 0;
+        for (int32_t z = 0; z < N; ++z) {
+            column |= ((rows[z] >> x) & 1u) << z;
+        }
+        columns[x][y] = column;
     }
 #endif
 }
@@ -162,12 +220,27 @@ inline uint32_t pairAt(uint32_t rowMask, int32_t x) {
     return (rowMask >> x) & 3u;
 }
 
-// Writes the first `points` points of cube (x, y, z) of the given pattern at out. Every point is
-// computed exactly as interpolateEdge computes it from the corners' grid points and values.
-inline void cutCube(const CubeCase& cube, const float* values, int32_t x, int32_t y, int32_t z, float level,
-                    int32_t points, Point3* out) {
-    const float* base = values + x + Row * y + Plane * z;
 #if defined(__SSE2__)
+// Lane `lane` of v in all four lanes.
+inline __m128 broadcastLane(__m128 v, int32_t lane) {
+    switch (lane) {
+    case 0:
+        return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+    case 1:
+        return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+    case 2:
+        return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+    default:
+        return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+    }
+}
+
+// Writes all the points of a cube of pattern Code whose lowest sample is at base and grid
+// point at origin (x, y, z, 0), every point computed exactly as interpolateEdge computes it from
+// the corners' grid points and values. The loops run over the pattern's constant case, so the
+// compiler unrolls them and drops the unused groups.
+template <int32_t Code> void cutCubeOfCase(const float* base, __m128 origin, __m128 level, Point3* out) {
+    constexpr CubeCase cube = CubeCases[Code];
     // lo holds corners 0 to 3, hi corners 4 to 7.
     auto pairAtSample = [](const float* sample) { // two floats, any alignment
         return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sample));
@@ -192,55 +265,75 @@ inline void cutCube(const CubeCase& cube, const float* values, int32_t x, int32_
         _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(3, 3, 3, 3)),
     };
     // clang-format on
-    // u = (level - from value) / (to value - from value), each edge both ways, only in the
-    // groups of four directed edges the case uses (the others stay unread).
-    alignas(16) float u[DirectedEdges];
-    const __m128 l = _mm_set1_ps(level);
+    // u = (level - from value) / (to value - from value): u[g] for directed edges 4 g to 4 g + 3,
+    // u[g + 5] for edges 20 + 4 g to 23 + 4 g, the same edges the other way.
+    __m128 u[10] = {};
+#pragma GCC unroll 5
     for (int32_t g = 0; g < 5; ++g) {
-        if ((cube.groups >> g) & 1u) {
-            _mm_store_ps(u + 4 * g, _mm_div_ps(_mm_sub_ps(l, from[g]), _mm_sub_ps(to[g], from[g])));
+        if (((cube.groups >> g) & 1u) != 0) {
+            u[g] = _mm_div_ps(_mm_sub_ps(level, from[g]), _mm_sub_ps(to[g], from[g]));
         }
-        if ((cube.groups >> (g + 5)) & 1u) {
-            _mm_store_ps(u + 20 + 4 * g, _mm_div_ps(_mm_sub_ps(l, to[g]), _mm_sub_ps(from[g], to[g])));
+        if (((cube.groups >> (g + 5)) & 1u) != 0) {
+            u[g + 5] = _mm_div_ps(_mm_sub_ps(level, to[g]), _mm_sub_ps(from[g], to[g]));
         }
     }
-    // point = step * u + (cube origin + from corner's offset), a triangle at a time. Each point
-    // but the very last is one 16-byte store whose fourth float the next point overwrites.
+    // point = step * u + (cube origin + from corner's offset). Each point but the last is one
+    // 16-byte store whose fourth float the next point overwrites.
+    float* cursor = &out->x;
+#pragma GCC unroll 36
+    for (int32_t i = 0; i < cube.pointCount; ++i) {
+        const int32_t e        = cube.edges[i];
+        const EdgePlace& place = EdgePlaces[e];
+        const __m128 point = _mm_add_ps(_mm_mul_ps(_mm_load_ps(place.step), broadcastLane(u[e / 4], e % 4)),
+                                        _mm_add_ps(origin, _mm_load_ps(place.from)));
+        if (i + 1 < cube.pointCount) {
+            _mm_storeu_ps(cursor + 3 * i, point);
+        } else {
+            _mm_storel_pi(reinterpret_cast<__m64*>(cursor + 3 * i), point);
+            _mm_store_ss(cursor + 3 * i + 2, _mm_movehl_ps(point, point));
+        }
+    }
+}
+
+// The cutters of the 256 patterns, by pattern.
+using CubeCutter = void (*)(const float*, __m128, __m128, Point3*);
+struct CubeCutterTable {
+    CubeCutter byCode[256];
+};
+template <int32_t... Code>
+constexpr CubeCutterTable makeCubeCutters(std::integer_sequence<int32_t, Code...>) {
+    return {{&cutCubeOfCase<Code>...}};
+}
+constexpr CubeCutterTable CubeCutters = makeCubeCutters(std::make_integer_sequence<int32_t, 256>{});
+
+// Writes all the points of cube (x, y, z) of pattern code at out.
+inline void cutCube(uint32_t code, const float* values, int32_t x, int32_t y, int32_t z, float level,
+                    Point3* out) {
     const __m128 origin =
         _mm_setr_ps(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 0.0f);
-    auto point = [&](const uint8_t* edge) {
-        const EdgePlace& place = EdgePlaces[*edge];
-        return _mm_add_ps(_mm_mul_ps(_mm_load_ps(place.step), _mm_set1_ps(u[*edge])),
-                          _mm_add_ps(origin, _mm_load_ps(place.from)));
-    };
-    const uint8_t* edge = cube.edges;
-    const uint8_t* end  = cube.edges + points - 3;
-    float* cursor       = &out->x;
-    for (; edge != end; edge += 3, cursor += 9) {
-        _mm_storeu_ps(cursor, point(edge));
-        _mm_storeu_ps(cursor + 3, point(edge + 1));
-        _mm_storeu_ps(cursor + 6, point(edge + 2));
-    }
-    _mm_storeu_ps(cursor, point(edge));
-    _mm_storeu_ps(cursor + 3, point(edge + 1));
-    alignas(16) float last[4];
-    _mm_store_ps(last, point(edge + 2));
-    cursor[6] = last[0], cursor[7] = last[1], cursor[8] = last[2];
+    CubeCutters.byCode[code](values + x + Row * y + Plane * z, origin, _mm_set1_ps(level), out);
+}
 #else
+// Writes all the points of cube (x, y, z) of pattern code at out, each as interpolateEdge
+// computes it from the corners' grid points and values.
+inline void cutCube(uint32_t code, const float* values, int32_t x, int32_t y, int32_t z, float level,
+                    Point3* out) {
+    const CubeCase& cube = CubeCases[code];
+    const float* base = values + x + Row * y + Plane * z;
     float cornerValues[8];
     for (int32_t c = 0; c < 8; ++c) {
         cornerValues[c] = base[CornerStride[c]];
     }
     const float fx = static_cast<float>(x), fy = static_cast<float>(y), fz = static_cast<float>(z);
-    for (int32_t i = 0; i < points; ++i) {
-        const CornerPair pair  = directedEdge(cube.edges[i]);
+    for (int32_t i = 0; i < cube.pointCount; ++i) {
+        const CornerPair pair = directedEdge(cube.edges[i]);
         const EdgePlace& place = EdgePlaces[cube.edges[i]];
         const Point3 p{fx + place.from[0], fy + place.from[1], fz + place.from[2]};
         const Point3 q{p.x + place.step[0], p.y + place.step[1], p.z + place.step[2]};
         interpolateEdge(p, q, cornerValues[pair.from], cornerValues[pair.to], level, out[i]);
     }
-#endif
 }
+#endif
 
 } // namespace
 
@@ -289,22 +382,23 @@ int32_t polygonize(const float* values, float level, Point3* out, int32_t capaci
         }
     }
 
-    // Mixed cubes, gathered into columns along z: bit z of mixedColumns[x][y] says cube (x, y, z)
-    // has samples both below and not below the level.
-    uint32_t mixedColumns[Cubes][Cubes] = {};
-    for (int32_t z = 0; z < Cubes; ++z) {
-        for (int32_t y = 0; y < Cubes; ++y) {
+    // Mixed cubes: bit x of mixedRows[y][z] says cube (x, y, z) has samples both below and not
+    // below the level; then the same bits gathered into columns along z, bit z of
+    // mixedColumns[x][y] for cube (x, y, z).
+    alignas(16) uint32_t mixedRows[Cubes][N];
+    for (int32_t y = 0; y < Cubes; ++y) {
+        for (int32_t z = 0; z < Cubes; ++z) {
             const uint32_t r0 = belowRows[z][y], r1 = belowRows[z][y + 1];
             const uint32_t r2 = belowRows[z + 1][y], r3 = belowRows[z + 1][y + 1];
             const uint32_t all  = r0 & r1 & r2 & r3;
             const uint32_t none = ~(r0 | r1 | r2 | r3);
-            uint32_t mixed      = ~((all & (all >> 1)) | (none & (none >> 1))) & CubeBits;
-            while (mixed != 0) {
-                const int32_t x = std::countr_zero(mixed);
-                mixed &= mixed - 1;
-                mixedColumns[x][y] |= 1u << z;
-            }
+            mixedRows[y][z]     = ~((all & (all >> 1)) | (none & (none >> 1))) & CubeBits;
         }
+        mixedRows[y][Cubes] = 0;
+    }
+    uint32_t mixedColumns[Cubes][Cubes];
+    for (int32_t y = 0; y < Cubes; ++y) {
+        transposeBits(mixedRows[y], mixedColumns, y);
     }
 
     // The cubes in x, y, z order, each pattern's points from its case.
@@ -325,10 +419,13 @@ int32_t polygonize(const float* values, float level, Point3* out, int32_t capaci
                     continue;
                 }
                 if (triangles >= remaining) {
-                    cutCube(cube, values, x, y, z, level, remaining * 3, cursor);
+                    // The last cube that fits, or part of it: cut it whole aside.
+                    Point3 whole[36];
+                    cutCube(code, values, x, y, z, level, whole);
+                    std::copy_n(whole, remaining * 3, cursor);
                     return capacity;
                 }
-                cutCube(cube, values, x, y, z, level, cube.pointCount, cursor);
+                cutCube(code, values, x, y, z, level, cursor);
                 cursor += cube.pointCount;
                 remaining -= triangles;
             }
