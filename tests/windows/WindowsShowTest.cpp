@@ -6,6 +6,7 @@
 // error where no 640x480 mode exists, and where one does switches to it, draws the picture the Linux
 // capture draws, and restores it.
 #include "tests/windows/RunRecord.h"
+#include "tests/windows/WindowsTestConfig.h"
 #include "tests/windows/WineSession.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Processes of the Windows tests: Xvfb, the show under Wine and xdotool, started with fork and
 // exec, each waited for with a bound and killed (by its own id) when it overstays.
 #include "tests/windows/WineSession.h"
+#include "tests/windows/WindowsTestConfig.h"
 
 #include <fcntl.h>
 #include <poll.h>
