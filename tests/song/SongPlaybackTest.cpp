@@ -3,46 +3,11 @@
 // saturation bound, and keeps the arrangement's shape (the drop at 7:0, the ending died away).
 #include "data/SongImage.h"
 #include "music/ModuleCheck.h"
-#include "tools/song/SongRender.h"
+#include "tests/song/SongListening.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-namespace {
-
-const RenderResult& showRender() {
-    static const RenderResult r = [] {
-        RenderResult out;
-        std::string error;
-        const std::vector<uint8_t> image(SongImage, SongImage + SongImageSize);
-        EXPECT_TRUE(RenderSong(image, RenderRequest{}, out, error)) << error;
-        return out;
-    }();
-    return r;
-}
-
-// Frame at which a position begins in the render.
-size_t frameOf(uint32_t order, uint32_t row) {
-    const RenderResult& r = showRender();
-    for (size_t i = 0; i < r.positions.size(); ++i)
-        if (r.positions[i] == order * 256 + row)
-            return r.rowFrames[i];
-    ADD_FAILURE() << "position " << order << ":" << row << " not played";
-    return 0;
-}
-
-// RMS level in dB of full scale of the frames from..to.
-double levelDb(size_t from, size_t to) {
-    const std::vector<int16_t>& pcm = showRender().pcm;
-    double sum                      = 0;
-    for (size_t k = 2 * from; k < 2 * to; ++k)
-        sum += static_cast<double>(pcm[k]) * pcm[k];
-    const double rms = std::sqrt(sum / static_cast<double>(2 * (to - from)));
-    return rms > 0 ? 20.0 * std::log10(rms / 32768.0) : -200.0;
-}
-
-} // namespace
+#include <algorithm>
 
 TEST(SongPlayback, TheBuiltInImagePassesTheLoadersChecks) {
     EXPECT_EQ(CheckModuleImage(SongImage, SongImageSize), nullptr);
