@@ -1,28 +1,39 @@
-# Entry points of the project. `make run` shows the show; `make test` runs every test;
-# `make windows` cross-compiles qelv.exe; `make bench` runs the benchmarks.
-# Both install what they need on a fresh Debian 12 machine first.
+# Entry points of the project. `make run` builds the show and shows it; `make test` builds and runs
+# every test; `make install` installs the show and its tools under PREFIX; `make windows`
+# cross-compiles qelv.exe; `make bench` runs the benchmarks. Each first installs the Debian packages
+# it needs on a fresh Debian 12 machine.
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 BUILD := build/release
 WINDOWS_BUILD := build/windows
+# What the show needs (the show, and the capture tool that renders it where there is no display),
+# and what `make install` puts in PREFIX/bin: targets of CMakeLists.txt.
+SHOW_TARGETS := qelv_show
+INSTALL_TARGETS := qelv_installed
+export JOBS
 
-.PHONY: deps build run test bench windows clean
+.PHONY: deps build run test install bench windows clean
 
 deps:
 	@scripts/install-deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@scripts/build.sh release
 
-run: build
+run: deps
+	@scripts/build.sh release $(SHOW_TARGETS)
 	@scripts/run-show.sh $(BUILD)
 
 test: deps
 	@scripts/run-tests.sh
 
+install: deps
+	@scripts/build.sh release $(INSTALL_TARGETS)
+	@scripts/install.sh $(BUILD) "$(PREFIX)"
+
 windows: deps
 	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(WINDOWS_BUILD) --target qelv -j $(JOBS)
+	@MAKEFLAGS=--no-print-directory cmake --build $(WINDOWS_BUILD) --target qelv -j $(JOBS)
 	@cp $(WINDOWS_BUILD)/qelv.exe qelv.exe
 	@echo "qelv: wrote $(CURDIR)/qelv.exe"
 

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Configures one of the project's build directories and builds the named targets (everything when
+# none is named), printing a short progress: a line per finished target and, on a terminal, the step
+# under way on one line of its own. Compiler messages, failed commands and CMake's errors pass in full.
+# Use: scripts/build.sh release|sanitizers [TARGET...]
+#   release     build/release, Release, with the benchmarks (make run, make install, make test)
+#   sanitizers  build/sanitize, Debug with AddressSanitizer and UndefinedBehaviorSanitizer (make test)
+set -uo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="${JOBS:-$(nproc)}"
+
+case "${1:-}" in
+release) dir="$top/build/release" args=(-DCMAKE_BUILD_TYPE=Release -DQELV_BUILD_BENCH=ON) ;;
+sanitizers) dir="$top/build/sanitize" args=(-DCMAKE_BUILD_TYPE=Debug -DQELV_SANITIZE=ON -DQELV_BUILD_BENCH=OFF) ;;
+*)
+    echo "usage: scripts/build.sh release|sanitizers [TARGET...]" >&2
+    exit 2
+    ;;
+esac
+name="$1"
+shift
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+
+mkdir -p "$top/build"
+if ! cmake -S "$top" -B "$dir" "${args[@]}" >"$dir.configure.log" 2>&1; then
+    cat "$dir.configure.log"
+    echo "== $name: configure FAILED (log: $dir.configure.log)"
+    exit 1
+fi
+
+# The steps of the build (compiling, linking, generating, CMake's own status lines) become the one
+# progress line on a terminal and are left out of a log; finished targets and anything else show.
+progress() {
+    local shown=0 line width="${COLUMNS:-100}"
+    local terminal=0
+    [ -t 1 ] && terminal=1
+    while IFS= read -r line; do
+        case "$line" in
+        "["*"%] Built target "*) ;;
+        "["*"%] "* | "-- "* | "Scanning dependencies of target "* | "Consolidate compiler generated dependencies of target "*)
+            if [ $terminal -eq 1 ]; then
+                printf '\r\033[K%s' "${line:0:width-1}"
+                shown=1
+            fi
+            continue
+            ;;
+        esac
+        if [ $shown -eq 1 ]; then
+            printf '\r\033[K'
+            shown=0
+        fi
+        printf '%s\n' "$line"
+    done
+    if [ $shown -eq 1 ]; then printf '\r\033[K'; fi
+}
+
+# No "Entering directory" lines from the makes that CMake's build runs.
+export MAKEFLAGS="--no-print-directory"
+cmake --build "$dir" -j "$jobs" "${targets[@]}" | progress
+if [ "${PIPESTATUS[0]}" -ne 0 ]; then
+    echo "== $name: build FAILED"
+    exit 1
+fi
