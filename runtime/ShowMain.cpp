@@ -110,7 +110,7 @@ int32_t ShowMain() {
     if (FullScreen && !SetDisplayMode(640, 480, 32) && !SetDisplayMode(640, 480, 16)) {
         ReportVideoError(window);
     }
-    PlayerStart(1);
+    PlayerStart(ShowFirstOrder);
     for (;;) {
         if (PlatformMessageWaiting()) {
             if (!PlatformDispatchMessage()) {

@@ -24,6 +24,10 @@ constexpr bool songPosBefore(SongPos a, SongPos b) {
     return a.order < b.order || (a.order == b.order && a.row < b.row);
 }
 
+// The order the show starts its song at, row 0; the parts of the order list before it are heard
+// only when the song wraps.
+inline constexpr int32_t ShowFirstOrder = 1;
+
 // The frame record handed to every render; built afresh each frame, read-only to scenes.
 struct ShowTime {
     int32_t order;  // current song order, 0..255

@@ -1,4 +1,5 @@
-// The XM export read back by a small reader: header, order table, every pattern's cells, the
+// The XM export read back by a small reader: header, order list and restart position (played as a
+// tracker plays them, against the player's own order sequence), every pattern's cells, the
 // instruments' sample headers and the delta-coded sample data.
 #include "tools/song/XmExport.h"
 #include "data/SongImage.h"
@@ -29,6 +30,40 @@ struct XmReader {
         return s;
     }
 };
+
+// The song length, restart position and order table of an export.
+struct XmOrders {
+    uint32_t length = 0, restart = 0;
+    std::vector<uint8_t> table;
+};
+XmOrders readOrders(const std::vector<uint8_t>& xm) {
+    XmReader r{xm};
+    r.at = 60 + 4; // the preamble, then the header size
+    XmOrders o;
+    o.length  = r.u16();
+    o.restart = r.u16();
+    r.at      = 80;
+    for (uint32_t i = 0; i < o.length; ++i)
+        o.table.push_back(static_cast<uint8_t>(r.u8()));
+    return o;
+}
+
+// The first steps patterns an XM player plays: the table, then again and again from the restart.
+std::vector<uint8_t> trackerSequence(const XmOrders& o, size_t steps) {
+    std::vector<uint8_t> played;
+    for (uint32_t i = 0; played.size() < steps && o.length > 0; i = i + 1 < o.length ? i + 1 : o.restart)
+        played.push_back(o.table[i]);
+    return played;
+}
+
+// The same for the player of the show: from the first order on, past the last to the restart order.
+std::vector<uint8_t> playerSequence(const ImageView& v, uint32_t first, size_t steps) {
+    std::vector<uint8_t> played;
+    for (uint32_t o = first < v.orderCount ? first : v.restartOrder; played.size() < steps;
+         o          = o + 1 < v.orderCount ? o + 1 : v.restartOrder)
+        played.push_back(v.orders[o]);
+    return played;
+}
 
 ImageView builtInView() {
     ImageView view;
@@ -66,6 +101,8 @@ TEST(XmExport, TheExportReadsBackAsTheSong) {
     EXPECT_EQ(r.u16(), 0x0104u);
     const size_t headerStart  = r.at;
     const uint32_t headerSize = r.u32();
+    // The show starts at order 1: the list starts there, and order 0, heard only when the song
+    // wraps, follows order 16 before the restart leads back to the show's start.
     EXPECT_EQ(r.u16(), 17u); // song length
     EXPECT_EQ(r.u16(), 0u);  // restart
     EXPECT_EQ(r.u16(), 8u);  // channels
@@ -75,7 +112,7 @@ TEST(XmExport, TheExportReadsBackAsTheSong) {
     EXPECT_EQ(r.u16(), 1u);   // linear frequencies
     EXPECT_EQ(r.u16(), 6u);   // speed
     EXPECT_EQ(r.u16(), 122u); // tempo
-    const uint8_t orders[17] = {9, 10, 3, 4, 3, 5, 7, 8, 6, 1, 0, 2, 11, 12, 11, 13, 14};
+    const uint8_t orders[17] = {10, 3, 4, 3, 5, 7, 8, 6, 1, 0, 2, 11, 12, 11, 13, 14, 9};
     for (int o = 0; o < 17; ++o)
         EXPECT_EQ(r.u8(), orders[o]);
     r.at = headerStart + headerSize;
@@ -184,4 +221,44 @@ TEST(XmExport, TheExportReadsBackAsTheSong) {
         }
     }
     EXPECT_EQ(r.at, xm.size());
+}
+
+// A tracker plays the export's orders as the show's player plays the song from its first order:
+// the built-in song, and order lists whose restart lies before, at and after the first order.
+TEST(XmExport, TheOrderListPlaysAsThePlayerFromTheFirstOrder) {
+    struct Case {
+        const char* name;
+        uint32_t orderCount, restart, first;
+        uint32_t length, xmRestart; // of the export
+    };
+    const Case cases[] = {
+        {"the show's own shape", 17, 0, 1, 17, 0},     // order 0 follows the last, then back to 1
+        {"restart after the first", 6, 3, 1, 5, 2},    // order 0 is never heard: left out
+        {"restart at the first", 6, 1, 1, 5, 0},       // order 0 is never heard: left out
+        {"restart before the first", 6, 1, 4, 5, 0},   // 4 5, then 1 2 3 and back to 4
+        {"from order 0", 6, 2, 0, 6, 2},               // the list as it stands
+        {"a first order past the end", 3, 1, 7, 2, 0}, // the player starts at the restart order
+        {"one order", 1, 0, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageView view;
+        view.orderCount   = c.orderCount;
+        view.restartOrder = c.restart;
+        view.speed        = 6;
+        view.tempo        = 125;
+        for (uint32_t o = 0; o < c.orderCount; ++o)
+            view.orders[o] = static_cast<uint8_t>(100 + o); // a pattern number that names its order
+        const XmOrders xm = readOrders(ExportXm(view, c.first));
+        EXPECT_EQ(xm.length, c.length);
+        EXPECT_EQ(xm.restart, c.xmRestart);
+        const size_t steps = 4 * c.orderCount;
+        EXPECT_EQ(trackerSequence(xm, steps), playerSequence(view, c.first, steps));
+    }
+
+    const ImageView song = builtInView();
+    const XmOrders xm    = readOrders(ExportXm(song));
+    ASSERT_EQ(xm.length, song.orderCount);
+    EXPECT_EQ(xm.table[0], song.orders[ShowFirstOrder]);
+    EXPECT_EQ(trackerSequence(xm, 60), playerSequence(song, ShowFirstOrder, 60));
 }

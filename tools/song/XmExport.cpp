@@ -48,6 +48,29 @@ void writeEnvelope(Writer& w, const ImageEnvelope& env) {
     }
 }
 
+// The orders as the player meets them from firstOrder: on to the last, then from the restart order,
+// each written once; the restart position is where the sequence meets an order already written.
+// Orders the player never reaches from firstOrder are left out.
+struct XmOrderList {
+    std::vector<uint32_t> orders; // indices into the image's order list
+    uint32_t restart = 0;         // index into orders
+};
+XmOrderList playedOrders(const ImageView& v, uint32_t firstOrder) {
+    XmOrderList list;
+    const uint32_t count = std::min<uint32_t>(v.orderCount, 256);
+    if (count == 0)
+        return list;
+    std::vector<int32_t> written(count, -1); // position in list.orders, or -1
+    uint32_t o = firstOrder < count ? firstOrder : v.restartOrder;
+    while (o < count && written[o] < 0) {
+        written[o] = static_cast<int32_t>(list.orders.size());
+        list.orders.push_back(o);
+        o = o + 1 < count ? o + 1 : v.restartOrder;
+    }
+    list.restart = o < count ? static_cast<uint32_t>(written[o]) : 0;
+    return list;
+}
+
 uint8_t envelopeType(const ImageEnvelope& env) {
     if (env.last == 0)
         return 0;
@@ -84,7 +107,8 @@ void XmPitchOf(int16_t transpose, int8_t& relativeNote, int8_t& fineTune) {
     fineTune            = static_cast<int8_t>((transpose - semitones * 256) / 2);
 }
 
-std::vector<uint8_t> ExportXm(const ImageView& v) {
+std::vector<uint8_t> ExportXm(const ImageView& v, uint32_t firstOrder) {
+    const XmOrderList list = playedOrders(v, firstOrder);
     Writer w;
     w.text("Extended Module: ", 17);
     w.text("qelv", 20);
@@ -92,8 +116,8 @@ std::vector<uint8_t> ExportXm(const ImageView& v) {
     w.text("qelv-song", 20);
     w.u16(0x0104);
     w.u32(276); // header size, counted from this field
-    w.u16(v.orderCount);
-    w.u16(v.restartOrder);
+    w.u16(static_cast<uint32_t>(list.orders.size()));
+    w.u16(list.restart);
     w.u16(v.channelCount);
     w.u16(v.patternCount);
     w.u16(v.instrumentCount);
@@ -101,7 +125,7 @@ std::vector<uint8_t> ExportXm(const ImageView& v) {
     w.u16(v.speed);
     w.u16(v.tempo);
     for (uint32_t o = 0; o < 256; ++o)
-        w.u8(o < v.orderCount ? v.orders[o] : 0);
+        w.u8(o < list.orders.size() ? v.orders[list.orders[o]] : 0);
 
     for (const ImagePattern& p : v.patterns) {
         w.u32(9);

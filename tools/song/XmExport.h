@@ -1,15 +1,19 @@
 // Exports a QXM image as an Extended Module (XM) file, so that any tracker opens and plays the
-// song: the same orders, patterns, volume column and effects (effect 36 + x goes back to the
-// extended group E x), envelopes, auto-vibrato, loops, and each sample's transpose as a relative
-// note and fine tune. The linear frequency table is used, as the player's periods are linear.
+// song: the same patterns, volume column and effects (effect 36 + x goes back to the extended
+// group E x), envelopes, auto-vibrato, loops, and each sample's transpose as a relative note and
+// fine tune. The linear frequency table is used, as the player's periods are linear. A tracker
+// starts at the first entry of the order list, so the list is written from the order the show
+// starts at, in the order the player meets the orders, with the restart position where the player
+// comes back to after the wrap.
 #pragma once
 
+#include "runtime/ShowTypes.h"
 #include "tools/song/ImageReader.h"
 
 #include <cstdint>
 #include <vector>
 
-std::vector<uint8_t> ExportXm(const ImageView& view);
+std::vector<uint8_t> ExportXm(const ImageView& view, uint32_t firstOrder = ShowFirstOrder);
 
 // The XM note, instrument, volume, effect and parameter of one QXM pattern entry.
 struct XmCell {
