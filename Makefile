@@ -32,8 +32,7 @@ install: deps
 	@scripts/install.sh $(BUILD) "$(PREFIX)"
 
 windows: deps
-	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@MAKEFLAGS=--no-print-directory cmake --build $(WINDOWS_BUILD) --target qelv -j $(JOBS)
+	@scripts/build.sh windows qelv
 	@cp $(WINDOWS_BUILD)/qelv.exe qelv.exe
 	@echo "qelv: wrote $(CURDIR)/qelv.exe"
 

@@ -2,9 +2,10 @@
 # Configures one of the project's build directories and builds the named targets (everything when
 # none is named), printing a short progress: a line per finished target and, on a terminal, the step
 # under way on one line of its own. Compiler messages, failed commands and CMake's errors pass in full.
-# Use: scripts/build.sh release|sanitizers [TARGET...]
+# Use: scripts/build.sh release|sanitizers|windows [TARGET...]
 #   release     build/release, Release, with the benchmarks (make run, make install, make test)
 #   sanitizers  build/sanitize, Debug with AddressSanitizer and UndefinedBehaviorSanitizer (make test)
+#   windows     build/windows, Release, cross-compiled with MinGW-w64 (make windows)
 set -uo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}"
@@ -12,8 +13,9 @@ jobs="${JOBS:-$(nproc)}"
 case "${1:-}" in
 release) dir="$top/build/release" args=(-DCMAKE_BUILD_TYPE=Release -DQELV_BUILD_BENCH=ON) ;;
 sanitizers) dir="$top/build/sanitize" args=(-DCMAKE_BUILD_TYPE=Debug -DQELV_SANITIZE=ON -DQELV_BUILD_BENCH=OFF) ;;
+windows) dir="$top/build/windows" args=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release) ;;
 *)
-    echo "usage: scripts/build.sh release|sanitizers [TARGET...]" >&2
+    echo "usage: scripts/build.sh release|sanitizers|windows [TARGET...]" >&2
     exit 2
     ;;
 esac
@@ -57,7 +59,9 @@ progress() {
 
 # No "Entering directory" lines from the makes that CMake's build runs.
 export MAKEFLAGS="--no-print-directory"
-cmake --build "$dir" -j "$jobs" "${targets[@]}" | progress
+# The compilers' messages go through the filter too, so that on a terminal none lands on the end of
+# a progress line.
+cmake --build "$dir" -j "$jobs" "${targets[@]}" 2>&1 | progress
 if [ "${PIPESTATUS[0]}" -ne 0 ]; then
     echo "== $name: build FAILED"
     exit 1
