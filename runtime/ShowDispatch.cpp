@@ -6,6 +6,7 @@
 #include "music/AudioOutput.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformWindow.h"
+#include "scenes/SceneView.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -43,6 +44,7 @@ double ShowSeconds() {
 
 void SetViewport(int32_t width, int32_t height) {
     glViewport(0, 0, width, height);
+    setScenePictureHeight(height);
 }
 
 bool ScriptEntryActive(const ScriptEntry& entry, int32_t order, int32_t row) {

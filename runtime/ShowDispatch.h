@@ -14,7 +14,7 @@ void ShowInit(PlatformWindow* window);
 void ShowFrame();
 // Seconds since ShowInit ended.
 double ShowSeconds();
-// glViewport(0, 0, width, height).
+// glViewport(0, 0, width, height); the scenes draw their points and lines for a picture that high.
 void SetViewport(int32_t width, int32_t height);
 
 // True when (order, row) lies within the entry's span, both ends included.

@@ -243,6 +243,7 @@ void drawBlobLayer(BlobScene& blobs, const ShowTime& time, const BlobLayer& laye
     drawBlackQuad(0.1f, 0.0f);
 
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glLineWidth(scenePixels(1.0f));
     glTranslatef(0.0f, 0.0f, -15.0f);
     glRotatef(static_cast<float>(10.0 * time.seconds), 0.7f, 1.0f, 0.3f);
     glDisable(GL_CULL_FACE);

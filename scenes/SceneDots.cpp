@@ -50,7 +50,7 @@ void renderDots(const ScriptEntry&, const ShowTime& time) {
 
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(0.03f, 0.03f, 0.05f);
-    glPointSize(3.0f);
+    glPointSize(scenePixels(3.0f));
     glEnable(GL_DEPTH_TEST);
     for (const SampleLevel* chain : faceChains) {
         if (chain == nullptr) {

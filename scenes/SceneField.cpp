@@ -54,6 +54,7 @@ void renderField(const ScriptEntry&, const ShowTime& time) {
 
     glDisable(GL_CULL_FACE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glLineWidth(scenePixels(1.0f));
     glDisable(GL_ALPHA_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -1,5 +1,5 @@
-// The view set-up that several scenes share: their perspective projection and the translucent
-// black quad with which they darken the picture before drawing on it.
+// The view set-up that several scenes share: the pixel size of the picture, their perspective
+// projection and the translucent black quad with which they darken the picture before drawing on it.
 #include "scenes/SceneView.h"
 
 #ifdef _WIN32
@@ -9,6 +9,19 @@
 #include <GL/glu.h>
 
 static_assert(SceneAspect == 1.3333333730697632);
+
+namespace {
+constexpr int32_t DesignHeight = 480; // pixels of the picture the show was made for
+int32_t pictureHeight          = DesignHeight;
+} // namespace
+
+void setScenePictureHeight(int32_t height) {
+    pictureHeight = height > 0 ? height : DesignHeight;
+}
+
+float scenePixels(float n) {
+    return n * static_cast<float>(pictureHeight) / static_cast<float>(DesignHeight);
+}
 
 void loadPerspectiveView(double fieldOfView, double nearPlane, double farPlane) {
     glMatrixMode(GL_PROJECTION);

@@ -1,5 +1,6 @@
 // The picture framebuffer: one framebuffer object with a colour and a depth renderbuffer, bound as
-// the draw and read target between swaps, so that what a frame leaves stays for the next one.
+// the draw and read target between swaps, so that what a frame leaves stays for the next one. A
+// multisampled picture is resolved into a plain colour renderbuffer whenever it is shown or read.
 #include "platform/gl/PictureFramebuffer.h"
 
 #define GL_GLEXT_PROTOTYPES 0
@@ -19,17 +20,29 @@ struct PictureFunctions {
     PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
     PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus;
     PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
+    // Optional: null where the context has no multisampled renderbuffers or no pixel buffers.
+    PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC renderbufferStorageMultisample;
+    PFNGLGENBUFFERSPROC genBuffers;
+    PFNGLBINDBUFFERPROC bindBuffer;
+    PFNGLBUFFERDATAPROC bufferData;
+    PFNGLMAPBUFFERPROC mapBuffer;
+    PFNGLUNMAPBUFFERPROC unmapBuffer;
 };
 
 struct Picture {
     PictureFunctions gl;
-    GLuint framebuffer; // 0 before creation
-    GLuint colour;      // RGBA8 renderbuffer
-    GLuint depth;       // depth renderbuffer
-    GLenum depthFormat; // GL_DEPTH_COMPONENT32, 24 or 16
-    int32_t depthBits;  // bits of depthFormat
-    int32_t width;      // pixels
-    int32_t height;     // pixels
+    GLuint framebuffer;    // drawn into; 0 before creation
+    GLuint colour;         // RGBA8 renderbuffer, multisampled when samples > 1
+    GLuint depth;          // depth renderbuffer, as many samples as colour
+    GLuint resolved;       // framebuffer of the plain picture a multisampled one resolves into, or 0
+    GLuint resolvedColour; // its RGBA8 renderbuffer
+    GLenum depthFormat;    // GL_DEPTH_COMPONENT32, 24 or 16
+    int32_t depthBits;     // bits of depthFormat
+    int32_t width;         // pixels
+    int32_t height;        // pixels
+    int32_t samples;       // samples a pixel: 1 for a plain picture
+    GLuint packBuffers[PictureReadSlots]; // pixel buffers of the reads that do not wait, 0 until made
+    int32_t packBytes[PictureReadSlots];  // bytes each holds
 };
 
 Picture picture = {};
@@ -39,18 +52,88 @@ template <typename F> bool lookUp(GlProcLoader load, const char* name, F& out) {
     return out != nullptr;
 }
 
-// Gives both renderbuffers storage of the picture's size; true when the framebuffer is complete.
+// Storage for one renderbuffer: plain, or with samples.
+void storage(GLuint renderbuffer, GLenum format, int32_t samples) {
+    PictureFunctions& gl = picture.gl;
+    gl.bindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    if (samples > 1) {
+        gl.renderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, picture.width, picture.height);
+    } else {
+        gl.renderbufferStorage(GL_RENDERBUFFER, format, picture.width, picture.height);
+    }
+}
+
+// Gives the renderbuffers storage of the picture's size and samples; true when the framebuffers
+// are complete.
 bool allocateStorage(GLenum depthFormat) {
     PictureFunctions& gl = picture.gl;
-    gl.bindRenderbuffer(GL_RENDERBUFFER, picture.colour);
-    gl.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, picture.width, picture.height);
-    gl.bindRenderbuffer(GL_RENDERBUFFER, picture.depth);
-    gl.renderbufferStorage(GL_RENDERBUFFER, depthFormat, picture.width, picture.height);
+    storage(picture.colour, GL_RGBA8, picture.samples);
+    storage(picture.depth, depthFormat, picture.samples);
     gl.bindRenderbuffer(GL_RENDERBUFFER, 0);
     gl.bindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
     gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, picture.colour);
     gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, picture.depth);
+    if (gl.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        return false;
+    }
+    if (picture.samples <= 1) {
+        return true;
+    }
+    storage(picture.resolvedColour, GL_RGBA8, 1);
+    gl.bindRenderbuffer(GL_RENDERBUFFER, 0);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, picture.resolved);
+    gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, picture.resolvedColour);
     return gl.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+// Tries the requested depth first, then the nearest smaller ones the driver renders; true when one
+// made the picture complete.
+bool allocateWithDepth(int32_t depthBits) {
+    static const struct {
+        int32_t bits;
+        GLenum format;
+    } depths[] = {{32, GL_DEPTH_COMPONENT32}, {24, GL_DEPTH_COMPONENT24}, {16, GL_DEPTH_COMPONENT16}};
+    for (const auto& d : depths) {
+        if (d.bits > depthBits && d.bits != 16) {
+            continue;
+        }
+        if (allocateStorage(d.format)) {
+            picture.depthFormat = d.format;
+            picture.depthBits   = d.bits;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The samples to ask for: 1, or the request limited to what the driver offers.
+int32_t offeredSamples(int32_t requested) {
+    if (requested <= 1 || picture.gl.renderbufferStorageMultisample == nullptr) {
+        return 1;
+    }
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    glGetError(); // a context without the query answers with an error and leaves most at 0
+    return std::max(1, std::min(requested, static_cast<int32_t>(most)));
+}
+
+// Gives the picture storage with the samples asked for, else fewer, else none; true when complete.
+bool allocateWithSamples(int32_t samples, int32_t depthBits) {
+    PictureFunctions& gl = picture.gl;
+    for (int32_t tried = offeredSamples(samples); tried >= 1; tried = tried > 2 ? tried / 2 : tried - 1) {
+        picture.samples = tried;
+        if (tried > 1 && picture.resolved == 0) {
+            gl.genFramebuffers(1, &picture.resolved);
+            gl.genRenderbuffers(1, &picture.resolvedColour);
+        }
+        if (allocateWithDepth(depthBits)) {
+            if (tried == 1) {
+                picture.resolved = 0; // a plain picture is read directly
+            }
+            return true;
+        }
+    }
+    return false;
 }
 
 void bindPicture() {
@@ -59,9 +142,35 @@ void bindPicture() {
     glReadBuffer(GL_COLOR_ATTACHMENT0);
 }
 
+// The framebuffer holding the plain picture as it stands: the resolved copy of a multisampled
+// picture (resolved now), or the picture itself. Leaves it bound for reading.
+GLuint plainPicture() {
+    PictureFunctions& gl = picture.gl;
+    if (picture.resolved == 0) {
+        gl.bindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        return picture.framebuffer;
+    }
+    // The scissor test would cut the copy; the scenes' own setting is put back.
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, picture.resolved);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    gl.blitFramebuffer(0, 0, picture.width, picture.height, 0, 0, picture.width, picture.height,
+                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+    }
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, picture.resolved);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    return picture.resolved;
+}
+
 } // namespace
 
-bool pictureCreate(GlProcLoader load, int32_t width, int32_t height, int32_t depthBits) {
+bool pictureCreate(GlProcLoader load, int32_t width, int32_t height, int32_t depthBits, int32_t samples) {
     if (picture.framebuffer != 0) {
         bindPicture();
         return true;
@@ -77,32 +186,22 @@ bool pictureCreate(GlProcLoader load, int32_t width, int32_t height, int32_t dep
         !lookUp(load, "glBlitFramebuffer", gl.blitFramebuffer)) {
         return false;
     }
+    lookUp(load, "glRenderbufferStorageMultisample", gl.renderbufferStorageMultisample);
+    if (!lookUp(load, "glGenBuffers", gl.genBuffers) || !lookUp(load, "glBindBuffer", gl.bindBuffer) ||
+        !lookUp(load, "glBufferData", gl.bufferData) || !lookUp(load, "glMapBuffer", gl.mapBuffer) ||
+        !lookUp(load, "glUnmapBuffer", gl.unmapBuffer)) {
+        gl.genBuffers = nullptr; // no pixel buffers: reads wait
+    }
     picture.width  = width;
     picture.height = height;
     gl.genFramebuffers(1, &picture.framebuffer);
     gl.genRenderbuffers(1, &picture.colour);
     gl.genRenderbuffers(1, &picture.depth);
 
-    // The requested depth first, then the nearest smaller ones the driver renders.
-    static const struct {
-        int32_t bits;
-        GLenum format;
-    } depths[]    = {{32, GL_DEPTH_COMPONENT32}, {24, GL_DEPTH_COMPONENT24}, {16, GL_DEPTH_COMPONENT16}};
-    bool complete = false;
-    for (const auto& d : depths) {
-        if (d.bits > depthBits && d.bits != 16) {
-            continue;
-        }
-        if (allocateStorage(d.format)) {
-            picture.depthFormat = d.format;
-            picture.depthBits   = d.bits;
-            complete            = true;
-            break;
-        }
-    }
-    if (!complete) {
+    if (!allocateWithSamples(samples, depthBits)) {
         gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
         picture.framebuffer = 0;
+        picture.samples     = 0;
         return false;
     }
     bindPicture();
@@ -125,6 +224,18 @@ void pictureResize(int32_t width, int32_t height) {
     bindPicture();
 }
 
+bool pictureReshape(int32_t width, int32_t height, int32_t samples) {
+    if (picture.framebuffer == 0 || width <= 0 || height <= 0) {
+        return false;
+    }
+    picture.width   = width;
+    picture.height  = height;
+    const bool made = allocateWithSamples(samples, picture.depthBits);
+    bindPicture();
+    glViewport(0, 0, width, height);
+    return made;
+}
+
 int32_t pictureWidth() {
     return picture.width;
 }
@@ -134,16 +245,63 @@ int32_t pictureHeight() {
 int32_t pictureDepthBits() {
     return picture.depthBits;
 }
+int32_t pictureSamples() {
+    return picture.samples;
+}
 
 void pictureReadPixels(uint8_t* rgba) {
-    bindPicture();
+    plainPicture();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    bindPicture();
     // GL gives the bottom row first; turn the rows over in place.
     const int32_t rowBytes = picture.width * 4;
     for (int32_t top = 0, bottom = picture.height - 1; top < bottom; ++top, --bottom) {
         std::swap_ranges(rgba + top * rowBytes, rgba + (top + 1) * rowBytes, rgba + bottom * rowBytes);
     }
+}
+
+bool pictureReadBegin(int32_t slot) {
+    PictureFunctions& gl = picture.gl;
+    if (picture.framebuffer == 0 || gl.genBuffers == nullptr || slot < 0 || slot >= PictureReadSlots) {
+        return false;
+    }
+    const int32_t bytes = picture.width * picture.height * 4;
+    if (picture.packBuffers[slot] == 0) {
+        gl.genBuffers(1, &picture.packBuffers[slot]);
+    }
+    gl.bindBuffer(GL_PIXEL_PACK_BUFFER, picture.packBuffers[slot]);
+    if (picture.packBytes[slot] != bytes) {
+        gl.bufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
+        picture.packBytes[slot] = bytes;
+    }
+    plainPicture();
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    bindPicture();
+    return glGetError() == GL_NO_ERROR;
+}
+
+const uint8_t* pictureReadMap(int32_t slot) {
+    PictureFunctions& gl = picture.gl;
+    if (gl.genBuffers == nullptr || slot < 0 || slot >= PictureReadSlots || picture.packBuffers[slot] == 0) {
+        return nullptr;
+    }
+    gl.bindBuffer(GL_PIXEL_PACK_BUFFER, picture.packBuffers[slot]);
+    const void* bytes = gl.mapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
+    gl.bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    return static_cast<const uint8_t*>(bytes);
+}
+
+void pictureReadEnd(int32_t slot) {
+    PictureFunctions& gl = picture.gl;
+    if (gl.genBuffers == nullptr || slot < 0 || slot >= PictureReadSlots || picture.packBuffers[slot] == 0) {
+        return;
+    }
+    gl.bindBuffer(GL_PIXEL_PACK_BUFFER, picture.packBuffers[slot]);
+    gl.unmapBuffer(GL_PIXEL_PACK_BUFFER);
+    gl.bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
 }
 
 void picturePresent(int32_t windowWidth, int32_t windowHeight) {
@@ -168,13 +326,14 @@ void picturePresent(int32_t windowWidth, int32_t windowHeight) {
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
 
+    const GLuint source = plainPicture();
     gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
     if (outWidth != windowWidth || outHeight != windowHeight) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, source);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     const bool sameSize = outWidth == picture.width && outHeight == picture.height;
     gl.blitFramebuffer(0, 0, picture.width, picture.height, x, y, x + outWidth, y + outHeight,

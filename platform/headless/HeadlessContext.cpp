@@ -16,9 +16,12 @@ namespace {
 struct Headless {
     EGLDisplay display;
     EGLContext context;
+    int32_t width;   // of the picture to make, pixels
+    int32_t height;  // pixels
+    int32_t samples; // a pixel
 };
 
-Headless headless = {EGL_NO_DISPLAY, EGL_NO_CONTEXT};
+Headless headless = {EGL_NO_DISPLAY, EGL_NO_CONTEXT, HeadlessWidth, HeadlessHeight, 1};
 
 void* eglLookUp(const char* name) {
     return reinterpret_cast<void*>(eglGetProcAddress(name));
@@ -43,10 +46,16 @@ EGLDisplay openDisplay() {
 
 } // namespace
 
+void headlessSetPicture(int32_t width, int32_t height, int32_t samples) {
+    headless.width   = width;
+    headless.height  = height;
+    headless.samples = samples;
+}
+
 bool headlessOpen() {
     if (headless.context != EGL_NO_CONTEXT) {
         eglMakeCurrent(headless.display, EGL_NO_SURFACE, EGL_NO_SURFACE, headless.context);
-        return pictureCreate(eglLookUp, HeadlessWidth, HeadlessHeight, 32);
+        return pictureCreate(eglLookUp, headless.width, headless.height, 32, headless.samples);
     }
     headless.display = openDisplay();
     if (headless.display == EGL_NO_DISPLAY || eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
@@ -59,7 +68,17 @@ bool headlessOpen() {
         eglMakeCurrent(headless.display, EGL_NO_SURFACE, EGL_NO_SURFACE, headless.context) != EGL_TRUE) {
         return false;
     }
-    return pictureCreate(eglLookUp, HeadlessWidth, HeadlessHeight, 32);
+    return pictureCreate(eglLookUp, headless.width, headless.height, 32, headless.samples);
+}
+
+int32_t headlessWidth() {
+    return pictureWidth();
+}
+int32_t headlessHeight() {
+    return pictureHeight();
+}
+int32_t headlessSamples() {
+    return pictureSamples();
 }
 
 void headlessReadPixels(uint8_t* rgba) {
@@ -67,8 +86,14 @@ void headlessReadPixels(uint8_t* rgba) {
 }
 
 bool headlessWritePng(const char* path) {
-    static std::vector<uint8_t> rgba(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
+    static std::vector<uint8_t> rgba;
+    rgba.resize(static_cast<size_t>(pictureWidth()) * pictureHeight() * 4);
     pictureReadPixels(rgba.data());
+    return writeRgbaPng(path, rgba.data(), pictureWidth(), pictureHeight(), false, PNG_Z_DEFAULT_COMPRESSION);
+}
+
+bool writeRgbaPng(const char* path, const uint8_t* rgba, int32_t width, int32_t height, bool bottomUp,
+                  int32_t level) {
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr) {
         return false;
@@ -81,12 +106,16 @@ bool headlessWritePng(const char* path) {
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, HeadlessWidth, HeadlessHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, level);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_set_filler(png, 0, PNG_FILLER_AFTER); // the alpha byte of each pixel is dropped
-    for (int32_t y = 0; y < HeadlessHeight; ++y) {
-        png_write_row(png, rgba.data() + static_cast<size_t>(y) * HeadlessWidth * 4);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int32_t y = 0; y < height; ++y) {
+        const int32_t row = bottomUp ? height - 1 - y : y;
+        png_write_row(png, rgba + static_cast<size_t>(row) * rowBytes);
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -103,5 +132,6 @@ void headlessClose() {
     }
     eglTerminate(headless.display);
     pictureForget();
-    headless = {EGL_NO_DISPLAY, EGL_NO_CONTEXT};
+    headless.display = EGL_NO_DISPLAY;
+    headless.context = EGL_NO_CONTEXT;
 }

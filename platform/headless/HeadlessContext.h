@@ -1,21 +1,34 @@
-// A GL context with no window: EGL surfaceless on Mesa, drawing into the same persistent 640x480
-// picture framebuffer the show uses on screen. For the capture tool and the tests.
+// A GL context with no window: EGL surfaceless on Mesa, drawing into the same persistent picture
+// framebuffer the show uses on screen (640x480 unless set otherwise, optionally multisampled). For
+// the capture tool and the tests.
 //
 // Use: headlessOpen(), draw with GL, then headlessReadPixels or headlessWritePng.
 #pragma once
 
 #include <cstdint>
 
-inline constexpr int32_t HeadlessWidth  = 640; // pixels
+inline constexpr int32_t HeadlessWidth  = 640; // pixels of the picture unless set otherwise
 inline constexpr int32_t HeadlessHeight = 480; // pixels
 
+// Sets the picture the first headlessOpen makes: width x height pixels with samples a pixel (1: a
+// plain picture; more: multisampled where the driver offers it). Without it, 640x480 and plain.
+void headlessSetPicture(int32_t width, int32_t height, int32_t samples);
 // Makes a compatibility-profile context (GL 1.1 calls and framebuffer objects) current on this
-// thread, with the 640x480 colour+depth picture bound and the viewport 640x480. False when no
-// context can be had. Calling it again is harmless (it makes the context current again).
+// thread, with the colour+depth picture bound and the viewport its size. False when no context
+// can be had. Calling it again is harmless (it makes the context current again).
 bool headlessOpen();
-// Copies 640 * 480 * 4 bytes of the picture, RGBA, top row first.
+// Width and height of the picture, and its samples a pixel (once open).
+int32_t headlessWidth();
+int32_t headlessHeight();
+int32_t headlessSamples();
+// Copies width * height * 4 bytes of the picture, RGBA, top row first.
 void headlessReadPixels(uint8_t* rgba);
 // Writes the picture as an RGB PNG file; false when the file cannot be written.
 bool headlessWritePng(const char* path);
+// Writes width x height RGBA pixels (top row first, or bottom row first when bottomUp) as an RGB
+// PNG file at zlib level (0 to 9, or -1 for zlib's default); false when it cannot be written. Needs no GL
+// context, so any thread may call it.
+bool writeRgbaPng(const char* path, const uint8_t* rgba, int32_t width, int32_t height, bool bottomUp,
+                  int32_t level);
 // Releases the context.
 void headlessClose();

@@ -54,8 +54,8 @@ void PlatformDeleteContext(PlatformWindow*) {
 }
 
 void PlatformClientSize(PlatformWindow*, int32_t* width, int32_t* height) {
-    *width  = HeadlessWidth;
-    *height = HeadlessHeight;
+    *width  = headlessWidth();
+    *height = headlessHeight();
 }
 
 void PlatformShowWindow(PlatformWindow*) {}

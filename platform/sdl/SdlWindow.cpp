@@ -1,15 +1,17 @@
 // The window services on SDL2: one OpenGL window (borderless full screen over the desktop's own
-// mode, or a 640x480 window), its compatibility context with the picture framebuffer, and SDL's
-// events turned into the window procedure's messages.
+// mode, or a 640x480 window), its compatibility context with the picture framebuffer (640x480, or
+// the size QELV_PICTURE asks for), and SDL's events turned into the window procedure's messages.
 #include "platform/PlatformWindow.h"
 
 #include "platform/gl/PictureFramebuffer.h"
+#include "platform/gl/PictureSetting.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 struct PlatformWindow {
     SDL_Window* sdl;
@@ -17,7 +19,10 @@ struct PlatformWindow {
     bool fullScreen;
     int32_t colourBits; // of the format the window got, 0 when none
     int32_t depthBits;
-    int32_t pictureWidth; // the picture's size when full screen, pixels
+    int32_t modeWidth; // the size the show asked the window for, pixels
+    int32_t modeHeight;
+    bool fixedPicture;    // the picture keeps its own size (full screen, or set by QELV_PICTURE)
+    int32_t pictureWidth; // the picture's size when fixed, pixels
     int32_t pictureHeight;
 };
 
@@ -79,9 +84,9 @@ int64_t deliver(PlatformMessage message, int64_t wParam, int64_t lParam) {
     return shell.procedure(&shell.window, message, wParam, lParam);
 }
 
-// The picture's size: fixed 640x480 full screen; the client area in a window.
+// The picture's size: fixed full screen or when set; else the client area of the window.
 void clientSize(int32_t* width, int32_t* height) {
-    if (shell.window.fullScreen) {
+    if (shell.window.fixedPicture) {
         *width  = shell.window.pictureWidth;
         *height = shell.window.pictureHeight;
         return;
@@ -108,7 +113,7 @@ void translate(const SDL_Event& event) {
         } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             int32_t width = 0, height = 0;
             clientSize(&width, &height);
-            if (!shell.window.fullScreen) {
+            if (!shell.window.fixedPicture) {
                 pictureResize(width, height);
             }
             deliver(PlatformSize, width, height);
@@ -117,6 +122,20 @@ void translate(const SDL_Event& event) {
     default:
         break;
     }
+}
+
+// The picture QELV_PICTURE asks for ("native": as high as the window's display); the plain 640x480
+// one, with a word on stderr, when the setting makes no sense.
+PictureSetting askedPicture(PlatformWindow* window) {
+    const int display      = SDL_GetWindowDisplayIndex(window->sdl);
+    SDL_DisplayMode mode   = {};
+    const int32_t height   = SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.h : 0;
+    PictureSetting setting = {};
+    std::string error;
+    if (!parsePictureSetting(std::getenv("QELV_PICTURE"), height, &setting, &error)) {
+        std::fprintf(stderr, "qelv: QELV_PICTURE %s; drawing the 640x480 picture\n", error.c_str());
+    }
+    return setting;
 }
 
 } // namespace
@@ -159,6 +178,9 @@ PlatformWindow* PlatformCreateWindow(const char*, const char* title, int32_t wid
         return nullptr;
     }
     shell.window.fullScreen    = fullScreen;
+    shell.window.modeWidth     = width;
+    shell.window.modeHeight    = height;
+    shell.window.fixedPicture  = fullScreen;
     shell.window.pictureWidth  = width;
     shell.window.pictureHeight = height;
     shell.windowMade           = true;
@@ -186,9 +208,24 @@ bool PlatformCreateContext(PlatformWindow* window) {
         return false;
     }
     SDL_GL_SetSwapInterval(1); // wait for the display's refresh where the driver allows it
+    const int32_t depthBits      = window->depthBits < 32 ? window->depthBits : 32;
+    const PictureSetting setting = askedPicture(window);
+    if (setting.samples > 1) {
+        window->fixedPicture  = true;
+        window->pictureWidth  = setting.width;
+        window->pictureHeight = setting.height;
+        if (pictureCreate(sdlLookUp, setting.width, setting.height, depthBits, setting.samples)) {
+            return true;
+        }
+        std::fprintf(stderr, "qelv: no %dx%d picture here; drawing the 640x480 one\n", setting.width,
+                     setting.height);
+        window->fixedPicture  = window->fullScreen;
+        window->pictureWidth  = window->modeWidth;
+        window->pictureHeight = window->modeHeight;
+    }
     int32_t width = 0, height = 0;
     clientSize(&width, &height);
-    return pictureCreate(sdlLookUp, width, height, window->depthBits < 32 ? window->depthBits : 32);
+    return pictureCreate(sdlLookUp, width, height, depthBits);
 }
 
 void PlatformDeleteContext(PlatformWindow* window) {
@@ -208,11 +245,11 @@ void PlatformShowWindow(PlatformWindow* window) {
 }
 
 bool PlatformSetDisplayMode(PlatformWindow* window, int32_t width, int32_t height, int32_t) {
-    // No mode switch: the desktop keeps its mode and the width x height picture is scaled to fit,
+    // No mode switch: the desktop keeps its mode and the picture is scaled to fit,
     // so nothing is left changed however the process ends. The window is set to cover the whole
     // display itself (as it must be where no window manager acts on the full-screen request), and
     // then asks the window manager, where there is one, to keep it above everything.
-    if (width != window->pictureWidth || height != window->pictureHeight) {
+    if (width != window->modeWidth || height != window->modeHeight) {
         return false;
     }
     SDL_Rect bounds   = {};

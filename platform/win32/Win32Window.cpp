@@ -1,21 +1,28 @@
 // The window services on Win32 and WGL: the window class "qelv", the one window and its messages
 // handed to the show's window procedure as they come, the pixel format and the GL context with the
-// picture framebuffer, the full-screen display mode and its restore, the message box and the swap.
+// picture framebuffer (in a window, of the size QELV_PICTURE asks for), the full-screen display mode
+// and its restore, the message box and the swap.
 #include "platform/PlatformWindow.h"
 
 #include "platform/gl/PictureFramebuffer.h"
+#include "platform/gl/PictureSetting.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32TestHook.h"
 
 #include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 struct PlatformWindow {
     HWND handle;           // set by the first message the window receives
     HDC dc;                // taken in WM_CREATE, or null
     HGLRC context;         // the GL context, or null
     bool fullScreen;       // popup window over a 640x480 display mode
+    bool fixedPicture;     // the picture keeps its own size (full screen, or set by QELV_PICTURE)
     int32_t depthBits;     // of the pixel format that was set, 0 before
-    int32_t pictureWidth;  // the picture's size when full screen, pixels
+    int32_t pictureWidth;  // the picture's size when fixed, pixels
     int32_t pictureHeight; // pixels
 };
 
@@ -61,7 +68,7 @@ LRESULT CALLBACK classWindowProc(HWND handle, UINT message, WPARAM wParam, LPARA
     case WM_SIZE: {
         const int32_t width  = LOWORD(lParam);
         const int32_t height = HIWORD(lParam);
-        if (!shell.window.fullScreen) {
+        if (!shell.window.fixedPicture) {
             pictureResize(width, height); // the windowed picture follows the client area
         }
         return static_cast<LRESULT>(deliver(PlatformSize, width, height));
@@ -135,6 +142,7 @@ bool PlatformRegisterClass(const char* className, PlatformWindowProc procedure) 
 PlatformWindow* PlatformCreateWindow(const char* className, const char* title, int32_t width, int32_t height,
                                      bool fullScreen) {
     shell.window.fullScreen    = fullScreen;
+    shell.window.fixedPicture  = fullScreen;
     shell.window.pictureWidth  = width;
     shell.window.pictureHeight = height;
     const DWORD style = fullScreen ? WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN : WS_OVERLAPPEDWINDOW;
@@ -187,10 +195,28 @@ bool PlatformCreateContext(PlatformWindow* window) {
     if (swapInterval != nullptr) {
         swapInterval(1);
     }
+    const int32_t depthBits = window->depthBits < 32 ? window->depthBits : 32;
+    // Full screen the picture is the display mode's 640x480; a window may ask for another.
+    if (!window->fullScreen) {
+        PictureSetting setting = {};
+        std::string error;
+        if (!parsePictureSetting(std::getenv("QELV_PICTURE"), GetSystemMetrics(SM_CYSCREEN), &setting, &error)) {
+            std::fprintf(stderr, "qelv: QELV_PICTURE %s; drawing the 640x480 picture\n", error.c_str());
+            win32TestLog("picture: setting refused");
+        }
+        if (setting.samples > 1 &&
+            pictureCreate(wglLookUp, setting.width, setting.height, depthBits, setting.samples)) {
+            window->fixedPicture  = true;
+            window->pictureWidth  = setting.width;
+            window->pictureHeight = setting.height;
+            win32TestLog("context: made with the picture of width", static_cast<uint32_t>(setting.width));
+            win32TestLog("context: samples", static_cast<uint32_t>(pictureSamples()));
+            return true;
+        }
+    }
     int32_t width = 0, height = 0;
     PlatformClientSize(window, &width, &height);
-    const bool made =
-        pictureCreate(wglLookUp, width, height, window->depthBits < 32 ? window->depthBits : 32);
+    const bool made = pictureCreate(wglLookUp, width, height, depthBits);
     win32TestLog(made ? "context: made with the picture" : "context: no picture framebuffer");
     return made;
 }
@@ -205,7 +231,7 @@ void PlatformDeleteContext(PlatformWindow* window) {
 }
 
 void PlatformClientSize(PlatformWindow* window, int32_t* width, int32_t* height) {
-    if (window->fullScreen) {
+    if (window->fixedPicture) {
         *width  = window->pictureWidth;
         *height = window->pictureHeight;
         return;

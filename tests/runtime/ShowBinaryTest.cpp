@@ -1,6 +1,7 @@
 // The real qelv binary on a real X server (Xvfb on a free display, started and stopped here):
 // it starts, draws the opening, and Escape sent through xdotool ends it promptly with status 0,
-// with SDL's disk sound driver and with no sound device at all.
+// with SDL's disk sound driver and with no sound device at all; with QELV_PICTURE=native it draws
+// a sharp, anti-aliased picture as high as a large display.
 #include <gtest/gtest.h>
 
 #include "tests/support/ChildProcess.h"
@@ -10,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -60,12 +63,13 @@ int run(const std::vector<std::string>& args, const std::vector<std::string>& en
 // An X server on a display number it picks itself, for one test.
 class ShowBinary : public ::testing::Test {
   protected:
-    // Starts the server; extra arguments go to Xvfb.
-    void startServer(const std::vector<std::string>& extra = {}) {
+    // Starts the server with a screen of screenSize ("WxH"); extra arguments go to Xvfb.
+    void startServer(const std::vector<std::string>& extra = {}, const std::string& screenSize = "1024x768") {
+        screen = screenSize;
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        std::vector<std::string> args = {"Xvfb", "-displayfd",  "3",         "-screen",
-                                         "0",    "1024x768x24", "-nolisten", "tcp"};
+        std::vector<std::string> args = {"Xvfb", "-displayfd",       "3",         "-screen",
+                                         "0",    screenSize + "x24", "-nolisten", "tcp"};
         args.insert(args.end(), extra.begin(), extra.end());
         server = spawn(args, {}, path("xvfb.log"), fds[1], 3);
         close(fds[1]);
@@ -121,16 +125,9 @@ class ShowBinary : public ::testing::Test {
     // colour's violet (a scene drew there) in *drawnOutside.
     size_t litPixels(size_t* pixels, int width = 1024, int height = 768, size_t* outside = nullptr,
                      size_t* drawnOutside = nullptr) {
-        const std::string shot = path("screen" + display.substr(1) + ".png"); // one per server
-        std::remove(shot.c_str());
         *pixels = static_cast<size_t>(width) * height;
-        if (run({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", "1024x768", "-i",
-                 display, "-frames:v", "1", shot},
-                {}) != 0) {
-            return 0;
-        }
         ShowFrame image;
-        if (!readPngRgb(shot, image)) {
+        if (!screenshot(image)) {
             return 0;
         }
         size_t lit = 0, litOutside = 0, drawn = 0;
@@ -155,11 +152,115 @@ class ShowBinary : public ::testing::Test {
         return lit;
     }
 
+    // The whole screen through ffmpeg, kept as <build>/show-test-<name>.png; false when it fails.
+    bool screenshot(ShowFrame& image, const std::string& name = "") {
+        const std::string shot = path(name.empty() ? "screen" + display.substr(1) + ".png" : name + ".png");
+        std::remove(shot.c_str());
+        return run({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", screen, "-i",
+                    display, "-frames:v", "1", shot},
+                   {}) == 0 &&
+               readPngRgb(shot, image);
+    }
+
     pid_t server = -1;
     std::string display;
+    std::string screen; // WxH
 };
 
+// How sharp the edges in columns x0 to x1 - 1 of a picture are. Of the pixels near an edge (their
+// brightness, red + green + blue, spans at least 48 over the 5x5 pixels around them), the share that
+// are partly covered pixels of an edge drawn sharp: a value between the extremes (an eighth of the
+// span from either) that a neighbour is at least half the span away from. A picture drawn at the
+// display's size with multisampling has many; one scaled up from fewer pixels spreads every edge
+// over several pixels in steps smaller than half of it, and has almost none.
+double sharpEdgeShare(const ShowFrame& image, int x0, int x1) {
+    const auto value = [&](int x, int y) {
+        const uint8_t* p = image.at(x, y);
+        return p[0] + p[1] + p[2];
+    };
+    size_t edges = 0, sharp = 0;
+    for (int y = 2; y < image.height - 2; ++y) {
+        for (int x = x0 + 2; x < x1 - 2; ++x) {
+            const int v = value(x, y);
+            int low = v, high = v;
+            for (int dy = -2; dy <= 2; ++dy) {
+                for (int dx = -2; dx <= 2; ++dx) {
+                    low  = std::min(low, value(x + dx, y + dy));
+                    high = std::max(high, value(x + dx, y + dy));
+                }
+            }
+            const int span = high - low;
+            if (span < 48) {
+                continue;
+            }
+            ++edges;
+            const int step = std::max({std::abs(value(x + 1, y) - v), std::abs(value(x - 1, y) - v),
+                                       std::abs(value(x, y + 1) - v), std::abs(value(x, y - 1) - v)});
+            sharp += step * 2 >= span && v > low + span / 8 && v < high - span / 8;
+        }
+    }
+    return edges > 0 ? static_cast<double>(sharp) / static_cast<double>(edges) : 0.0;
+}
+
 } // namespace
+
+TEST_F(ShowBinary, ANativePictureFillsTheDisplaysHeightWithSharpAntiAliasedEdges) {
+    // 1920x1080: the 4:3 picture is 1440x1080 between black bars of 240 columns, drawn at that size
+    // with QELV_PICTURE=native, else the 640x480 picture scaled up.
+    startServer({}, "1920x1080");
+    ASSERT_FALSE(display.empty());
+    const struct {
+        const char* setting;
+        const char* name;
+    } cases[]       = {{"native", "native"}, {"", "plain"}};
+    double share[2] = {};
+    for (int c = 0; c < 2; ++c) {
+        const std::string log = path(std::string("picture-") + cases[c].name + ".log");
+        std::remove(log.c_str());
+        const pid_t show = spawn({Show},
+                                 {"DISPLAY=" + display, "SDL_AUDIODRIVER=no-such-driver",
+                                  std::string("QELV_PICTURE=") + cases[c].setting},
+                                 log);
+        ASSERT_GT(show, 0);
+        // The opening out of black: wait until the violet lights most of the picture, then three
+        // seconds more for the cage and the crawlers' trails to come up.
+        ShowFrame image;
+        size_t lit = 0, outside = 0;
+        const size_t pictureArea = 1440u * 1080u;
+        for (int tries = 0; tries < 20 && lit <= pictureArea / 2; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            ASSERT_EQ(waitFor(show, 0.0), -1) << "the show ended by itself";
+            ASSERT_TRUE(screenshot(image, std::string("picture-") + cases[c].name));
+            lit = outside = 0;
+            for (int y = 0; y < image.height; ++y) {
+                for (int x = 0; x < image.width; ++x) {
+                    const uint8_t* p = image.at(x, y);
+                    const bool on    = p[0] > 4 || p[1] > 4 || p[2] > 4;
+                    (x >= 240 && x < 1680 ? lit : outside) += on;
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        ASSERT_TRUE(screenshot(image, std::string("picture-") + cases[c].name));
+        EXPECT_GT(lit, pictureArea / 2) << cases[c].name;
+        EXPECT_EQ(outside, 0u) << cases[c].name << ": the bars beside the picture are black";
+        share[c] = sharpEdgeShare(image, 240, 1680);
+
+        EXPECT_EQ(run({"xdotool", "key", "Escape"}, {"DISPLAY=" + display}), 0);
+        const int status = waitFor(show, 5.0);
+        if (status == -1) {
+            kill(show, SIGKILL);
+            waitFor(show, 1.0);
+        }
+        EXPECT_EQ(status, 0) << cases[c].name;
+        std::ifstream in(log);
+        const std::string messages((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(messages.find("QELV_PICTURE"), std::string::npos) << messages;
+    }
+    // Measured here: about 0.14 of the native picture's edge pixels, none of the scaled one's.
+    EXPECT_GT(share[0], 0.05) << "native picture";
+    EXPECT_GT(share[0], 10.0 * share[1] + 0.01) << "native " << share[0] << ", scaled up " << share[1];
+}
 
 TEST_F(ShowBinary, DrawsAndEndsOnEscapeWithTheDiskSoundDriver) {
     const std::string sound = path("sound.raw");

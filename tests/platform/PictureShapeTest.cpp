@@ -1,0 +1,155 @@
+// The picture framebuffer at other sizes and multisampled, on a real Mesa EGL context: it keeps what
+// was drawn from frame to frame as the plain one does, resolves anti-aliased edges for reading, and
+// reads back through pixel buffers exactly what stood in the picture when each read began.
+#include "platform/gl/PictureFramebuffer.h"
+#include "platform/headless/HeadlessContext.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class PictureShape : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(headlessOpen()); }
+    // The other tests of this program expect the 640x480 plain picture.
+    void TearDown() override { pictureReshape(HeadlessWidth, HeadlessHeight, 1); }
+};
+
+std::vector<uint8_t> readPicture() {
+    std::vector<uint8_t> rgba(static_cast<size_t>(pictureWidth()) * pictureHeight() * 4);
+    pictureReadPixels(rgba.data());
+    return rgba;
+}
+
+void identityView() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+}
+
+// A white triangle with slanted edges over black.
+void drawWhiteTriangle() {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    identityView();
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(-0.7f, -0.6f);
+    glVertex2f(0.8f, -0.3f);
+    glVertex2f(-0.1f, 0.75f);
+    glEnd();
+}
+
+// Pixels whose red is neither black nor white: the edges' partly covered pixels.
+size_t partlyCovered(const std::vector<uint8_t>& rgba) {
+    size_t count = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        count += rgba[i] != 0 && rgba[i] != 255;
+    }
+    return count;
+}
+
+// Fills the top half of the picture red over blue.
+void drawRedTopHalf() {
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    identityView();
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glRectf(-1.0f, 0.0f, 1.0f, 1.0f);
+}
+
+} // namespace
+
+TEST_F(PictureShape, AMultisampledPictureResolvesEdgesAndKeepsItsSamplesForTheVeilsOfLaterFrames) {
+    ASSERT_TRUE(pictureReshape(640, 480, 4));
+    if (pictureSamples() < 2) {
+        GTEST_SKIP() << "the driver offers no multisampled picture";
+    }
+    drawWhiteTriangle();
+    const std::vector<uint8_t> first = readPicture();
+    // Two slanted edges and a third of about 1.3 picture heights: hundreds of partly covered pixels.
+    EXPECT_GT(partlyCovered(first), 600u);
+
+    // Nothing drawn: the picture still holds the last frame, and reading it again changes nothing.
+    EXPECT_EQ(readPicture(), first);
+
+    // A translucent black veil over the kept samples halves every pixel, edges included.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
+    glRectf(-1.0f, -1.0f, 1.0f, 1.0f);
+    const std::vector<uint8_t> veiled = readPicture();
+    int worst                         = 0;
+    for (size_t i = 0; i < first.size(); i += 4) {
+        worst = std::max(worst, std::abs(veiled[i] - first[i] / 2));
+    }
+    EXPECT_LE(worst, 1);
+
+    // The same triangle on a plain picture has hard edges only.
+    ASSERT_TRUE(pictureReshape(640, 480, 1));
+    EXPECT_EQ(pictureSamples(), 1);
+    drawWhiteTriangle();
+    EXPECT_EQ(partlyCovered(readPicture()), 0u);
+}
+
+TEST_F(PictureShape, TakesAnySizeAndAsksForNoMoreSamplesThanTheDriverOffers) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    ASSERT_TRUE(pictureReshape(1920, 1440, 64));
+    EXPECT_EQ(pictureWidth(), 1920);
+    EXPECT_EQ(pictureHeight(), 1440);
+    EXPECT_EQ(headlessWidth(), 1920);
+    EXPECT_GE(pictureSamples(), 1);
+    EXPECT_LE(pictureSamples(), std::max(1, most));
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 1920);
+    EXPECT_EQ(viewport[3], 1440);
+
+    drawRedTopHalf();
+    const std::vector<uint8_t> rgba = readPicture();
+    ASSERT_EQ(rgba.size(), 1920u * 1440u * 4u);
+    const auto at = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * 1920 + x) * 4]; };
+    EXPECT_EQ(at(1900, 10)[0], 255);
+    EXPECT_EQ(at(1900, 10)[2], 0);
+    EXPECT_EQ(at(10, 1430)[0], 0);
+    EXPECT_EQ(at(10, 1430)[2], 255);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PictureShape, PixelBufferReadsHoldThePictureAsItStoodWhenEachBegan) {
+    for (const int32_t samples : {1, 4}) {
+        ASSERT_TRUE(pictureReshape(320, 240, samples));
+        drawRedTopHalf();
+        const std::vector<uint8_t> red = readPicture();
+        ASSERT_TRUE(pictureReadBegin(0));
+        drawWhiteTriangle();
+        const std::vector<uint8_t> triangle = readPicture();
+        ASSERT_TRUE(pictureReadBegin(1));
+        drawRedTopHalf(); // drawing on before the reads are taken changes neither
+
+        const size_t rowBytes = 320 * 4;
+        for (const auto& [slot, expected] : {std::pair{0, &red}, std::pair{1, &triangle}}) {
+            const uint8_t* bytes = pictureReadMap(slot);
+            ASSERT_NE(bytes, nullptr) << "slot " << slot;
+            // Bottom row first: row y of the map is row 239 - y of the picture.
+            bool same = true;
+            for (size_t y = 0; y < 240 && same; ++y) {
+                same =
+                    std::memcmp(bytes + y * rowBytes, expected->data() + (239 - y) * rowBytes, rowBytes) == 0;
+            }
+            EXPECT_TRUE(same) << "slot " << slot << ", " << samples << " samples";
+            pictureReadEnd(slot);
+        }
+    }
+}
