@@ -2,9 +2,9 @@
 // WGL on Mesa, keeps its picture and viewport on the client area, and ends on Escape with status 0;
 // without a sound device DirectSoundCreate fails and the song runs silently at real pace; with an
 // ALSA device under Wine the song streams through DirectSound and the picture follows the sound at
-// the play cursor; a 16-bit display still gets a format; the full-screen build shows the video
-// error where no 640x480 mode exists, and where one does switches to it, draws the picture the Linux
-// capture draws, and restores it.
+// the play cursor; QELV_PICTURE gives the window a multisampled picture of its size; a 16-bit display still
+// gets a format; the full-screen build shows the video error where no 640x480 mode exists, and where one does
+// switches to it, draws the picture the Linux capture draws, and restores it.
 #include "tests/windows/RunRecord.h"
 #include "tests/windows/WindowsTestConfig.h"
 #include "tests/windows/WineSession.h"
@@ -199,6 +199,36 @@ TEST_F(WindowsShow, WindowedPictureAndViewportFollowTheClientAreaWhenTheWindowIs
     EXPECT_EQ(y, 0);
     EXPECT_EQ(width, last.width) << "the viewport does not follow the client area";
     EXPECT_EQ(height, last.height) << "the viewport does not follow the client area";
+}
+
+TEST_F(WindowsShow, WindowedShowDrawsTheMultisampledPictureQelvPictureAsksForScaledIntoItsWindow) {
+    ASSERT_NO_FATAL_FAILURE(requireShowSong());
+    start(1024, 768, "qelv-test-windowed.exe", {"", NoSoundDrivers, {"QELV_PICTURE=1280x960"}});
+    ASSERT_TRUE(waitForLogLine("picture: qelv-frame-5s.ppm", StartSeconds)) << "no frame at 5 s of show time";
+    Picture screen;
+    ASSERT_TRUE(readXwd(display.screenFile, &screen));
+    EXPECT_EQ(pressAndWaitForExit("qelv", "Escape"), 0);
+
+    const std::vector<std::string> lines = log();
+    EXPECT_GE(findLine(lines, "context: made with the picture of width 0x00000500"), 0);
+    const int samplesLine = findLine(lines, "context: samples ");
+    ASSERT_GE(samplesLine, 0);
+    unsigned samples = 0;
+    ASSERT_EQ(std::sscanf(lines[static_cast<size_t>(samplesLine)].c_str(), "context: samples 0x%x", &samples),
+              1);
+    EXPECT_GE(samples, 2u) << "Mesa offers multisampled renderbuffers";
+    // The picture and the viewport keep the asked size in the 640x480 window.
+    Picture later;
+    ASSERT_TRUE(readPpm(directory + "/qelv-frame-5s.ppm", &later));
+    EXPECT_EQ(later.width, 1280);
+    EXPECT_EQ(later.height, 960);
+    const int64_t pixels = static_cast<int64_t>(later.width) * later.height;
+    EXPECT_GT(countNear(later, ClearRed, ClearGreen, ClearBlue, ColourTolerance), pixels / 20)
+        << "too little of the clear colour at 5 s";
+    EXPECT_GE(findLine(lines, "viewport: 0 0 1280 960"), 0);
+    // Scaled into the window, it shows on the display.
+    EXPECT_GT(countNear(screen, ClearRed, ClearGreen, ClearBlue, ColourTolerance + 2), 560 * 400 / 20)
+        << "the display does not show the picture";
 }
 
 TEST_F(WindowsShow, WithoutASoundDeviceDirectSoundCreateFailsAndTheSongRunsSilentlyAtRealPace) {

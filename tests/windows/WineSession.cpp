@@ -140,6 +140,7 @@ pid_t startWine(const std::string& exe, const std::string& directory, int displa
         "WINEDLLOVERRIDES=mscoree,mshtml=" + (options.dllOverrides.empty() ? "" : ";" + options.dllOverrides),
         std::string("PATH=") + (std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin"),
     };
+    env.insert(env.end(), options.environment.begin(), options.environment.end());
     const int out   = open((directory + "/wine.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const pid_t pid = spawn({QELV_WINE, exe}, &env, directory, out, out);
     if (out >= 0) {

@@ -26,11 +26,12 @@ bool startXvfb(int width, int height, const std::string& directory, XvfbDisplay*
                int depth = 24);
 void stopXvfb(XvfbDisplay& display);
 
-// Environment for the show under Wine: the tests' prefix, no debug output, the display, HOME and
-// the DLL overrides given (none to leave Wine's sound drivers as they are).
+// Environment for the show under Wine: the tests' prefix, no debug output, the display, HOME, the
+// DLL overrides given (none to leave Wine's sound drivers as they are) and any further entries.
 struct WineOptions {
-    std::string home;         // HOME of the Wine process
-    std::string dllOverrides; // added to the overrides that keep Wine's installers quiet
+    std::string home;                          // HOME of the Wine process
+    std::string dllOverrides;                  // added to the overrides that keep Wine's installers quiet
+    std::vector<std::string> environment = {}; // further NAME=VALUE entries for the show
 };
 // Wine's sound drivers switched off, so the show has no sound device.
 extern const char* const NoSoundDrivers;
