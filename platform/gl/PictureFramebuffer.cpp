@@ -8,6 +8,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -43,9 +44,19 @@ struct Picture {
     int32_t samples;       // samples a pixel: 1 for a plain picture
     GLuint packBuffers[PictureReadSlots]; // pixel buffers of the reads that do not wait, 0 until made
     int32_t packBytes[PictureReadSlots];  // bytes each holds
+    int32_t copyOf[PictureReadSlots];     // the copy each slot's read waits in, -1 for none
+    GLuint copyFramebuffers[PictureReadsInFlight]; // plain copies of the picture waiting to be read
+    GLuint copyColours[PictureReadsInFlight];
+    int32_t copyWidths[PictureReadsInFlight]; // pixels of each copy's storage, 0 before it has any
+    int32_t copyHeights[PictureReadsInFlight];
+    int32_t nextCopy; // the copy the next read begins into
 };
 
-Picture picture = {};
+Picture picture   = {};
+bool slotsCleared = [] {
+    std::fill(std::begin(picture.copyOf), std::end(picture.copyOf), -1);
+    return true;
+}();
 
 template <typename F> bool lookUp(GlProcLoader load, const char* name, F& out) {
     out = reinterpret_cast<F>(load(name));
@@ -211,6 +222,7 @@ bool pictureCreate(GlProcLoader load, int32_t width, int32_t height, int32_t dep
 
 void pictureForget() {
     picture = {};
+    std::fill(std::begin(picture.copyOf), std::end(picture.copyOf), -1);
 }
 
 void pictureResize(int32_t width, int32_t height) {
@@ -266,7 +278,52 @@ bool pictureReadBegin(int32_t slot) {
     if (picture.framebuffer == 0 || gl.genBuffers == nullptr || slot < 0 || slot >= PictureReadSlots) {
         return false;
     }
-    const int32_t bytes = picture.width * picture.height * 4;
+    // Errors left by earlier drawing (the word scene calls list 0 for a blank) are not this read's.
+    for (int32_t flags = 0; flags < 8 && glGetError() != GL_NO_ERROR; ++flags) {
+    }
+    // The picture is copied (a multisampled one resolved) into a plain renderbuffer of its own,
+    // behind the frame's drawing; the copy is read when mapped, by then long done.
+    const int32_t copy = picture.nextCopy;
+    picture.nextCopy   = (picture.nextCopy + 1) % PictureReadsInFlight;
+    if (picture.copyFramebuffers[copy] == 0) {
+        gl.genFramebuffers(1, &picture.copyFramebuffers[copy]);
+        gl.genRenderbuffers(1, &picture.copyColours[copy]);
+    }
+    if (picture.copyWidths[copy] != picture.width || picture.copyHeights[copy] != picture.height) {
+        storage(picture.copyColours[copy], GL_RGBA8, 1);
+        gl.bindRenderbuffer(GL_RENDERBUFFER, 0);
+        gl.bindFramebuffer(GL_FRAMEBUFFER, picture.copyFramebuffers[copy]);
+        gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                   picture.copyColours[copy]);
+        picture.copyWidths[copy]  = picture.width;
+        picture.copyHeights[copy] = picture.height;
+    }
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    const GLuint source     = plainPicture();
+    glDisable(GL_SCISSOR_TEST);
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, picture.copyFramebuffers[copy]);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    // Turned over on the way, so that the copy reads top row first.
+    gl.blitFramebuffer(0, 0, picture.width, picture.height, 0, picture.height, picture.width, 0,
+                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+    }
+    bindPicture();
+    glFlush(); // the drawing so far goes to the renderer's threads now, not at the next wait
+    picture.copyOf[slot] = copy;
+    return glGetError() == GL_NO_ERROR;
+}
+
+const uint8_t* pictureReadMap(int32_t slot) {
+    PictureFunctions& gl = picture.gl;
+    if (gl.genBuffers == nullptr || slot < 0 || slot >= PictureReadSlots || picture.copyOf[slot] < 0) {
+        return nullptr;
+    }
+    const int32_t copy  = picture.copyOf[slot];
+    const int32_t bytes = picture.copyWidths[copy] * picture.copyHeights[copy] * 4;
     if (picture.packBuffers[slot] == 0) {
         gl.genBuffers(1, &picture.packBuffers[slot]);
     }
@@ -275,23 +332,16 @@ bool pictureReadBegin(int32_t slot) {
         gl.bufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
         picture.packBytes[slot] = bytes;
     }
-    plainPicture();
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, picture.copyFramebuffers[copy]);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glReadPixels(0, 0, picture.copyWidths[copy], picture.copyHeights[copy], GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    const void* mapped = gl.mapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
     gl.bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     bindPicture();
-    return glGetError() == GL_NO_ERROR;
-}
-
-const uint8_t* pictureReadMap(int32_t slot) {
-    PictureFunctions& gl = picture.gl;
-    if (gl.genBuffers == nullptr || slot < 0 || slot >= PictureReadSlots || picture.packBuffers[slot] == 0) {
-        return nullptr;
-    }
-    gl.bindBuffer(GL_PIXEL_PACK_BUFFER, picture.packBuffers[slot]);
-    const void* bytes = gl.mapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
-    gl.bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    return static_cast<const uint8_t*>(bytes);
+    picture.copyOf[slot] = -1;
+    return static_cast<const uint8_t*>(mapped);
 }
 
 void pictureReadEnd(int32_t slot) {

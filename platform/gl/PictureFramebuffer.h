@@ -9,8 +9,10 @@
 // Looks up a GL entry point by name (eglGetProcAddress, SDL_GL_GetProcAddress, wglGetProcAddress).
 using GlProcLoader = void* (*)(const char* name);
 
-// Pixel buffers the picture can be read into without waiting (see pictureReadBegin).
-inline constexpr int32_t PictureReadSlots = 4;
+// Pixel buffers the picture can be read into without waiting (see pictureReadBegin), and how many
+// reads may be begun and not yet mapped at once.
+inline constexpr int32_t PictureReadSlots     = 16;
+inline constexpr int32_t PictureReadsInFlight = 4;
 
 // Creates the picture at width x height with a depth buffer of depthBits (32, else the nearest the
 // driver renders: 24, then 16), binds it for drawing and reading and sets the viewport to it. With
@@ -34,10 +36,12 @@ int32_t pictureDepthBits();
 int32_t pictureSamples();
 // Copies width * height * 4 bytes of the picture, RGBA, top row first.
 void pictureReadPixels(uint8_t* rgba);
-// Starts copying the picture as it stands into pixel buffer slot (0 to PictureReadSlots - 1) and
-// returns without waiting for the drawing to finish. False when the context has no pixel buffers.
+// Starts copying the picture as it stands for pixel buffer slot (0 to PictureReadSlots - 1) and
+// returns without waiting for the drawing to finish; at most PictureReadsInFlight reads may be
+// begun and not yet mapped. False when the context has no pixel buffers.
 bool pictureReadBegin(int32_t slot);
-// Waits for slot's copy and lends its width * height * 4 bytes, RGBA, BOTTOM row first, until
+// Reads slot's copy into its pixel buffer (waiting for the copy only if the drawing before it is
+// still going on) and lends its width * height * 4 bytes, RGBA, top row first, until
 // pictureReadEnd; null when the copy cannot be had.
 const uint8_t* pictureReadMap(int32_t slot);
 // Hands slot's bytes back, so that the slot can take the next copy.

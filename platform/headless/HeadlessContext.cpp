@@ -89,11 +89,11 @@ bool headlessWritePng(const char* path) {
     static std::vector<uint8_t> rgba;
     rgba.resize(static_cast<size_t>(pictureWidth()) * pictureHeight() * 4);
     pictureReadPixels(rgba.data());
-    return writeRgbaPng(path, rgba.data(), pictureWidth(), pictureHeight(), false, PNG_Z_DEFAULT_COMPRESSION);
+    return writeRgbaPng(path, rgba.data(), pictureWidth(), pictureHeight(), false, false);
 }
 
 bool writeRgbaPng(const char* path, const uint8_t* rgba, int32_t width, int32_t height, bool bottomUp,
-                  int32_t level) {
+                  bool fast) {
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr) {
         return false;
@@ -106,7 +106,10 @@ bool writeRgbaPng(const char* path, const uint8_t* rgba, int32_t width, int32_t 
         return false;
     }
     png_init_io(png, file);
-    png_set_compression_level(png, level);
+    if (fast) {
+        png_set_compression_level(png, 1);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    }
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);

@@ -26,9 +26,10 @@ void headlessReadPixels(uint8_t* rgba);
 // Writes the picture as an RGB PNG file; false when the file cannot be written.
 bool headlessWritePng(const char* path);
 // Writes width x height RGBA pixels (top row first, or bottom row first when bottomUp) as an RGB
-// PNG file at zlib level (0 to 9, or -1 for zlib's default); false when it cannot be written. Needs no GL
-// context, so any thread may call it.
+// PNG file; false when it cannot be written. Fast: zlib level 1 and the Sub filter alone, three
+// to six times quicker than the defaults for files about 5% larger. Needs no GL context, so any
+// thread may call it.
 bool writeRgbaPng(const char* path, const uint8_t* rgba, int32_t width, int32_t height, bool bottomUp,
-                  int32_t level);
+                  bool fast);
 // Releases the context.
 void headlessClose();

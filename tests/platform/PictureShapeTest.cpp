@@ -142,12 +142,8 @@ TEST_F(PictureShape, PixelBufferReadsHoldThePictureAsItStoodWhenEachBegan) {
         for (const auto& [slot, expected] : {std::pair{0, &red}, std::pair{1, &triangle}}) {
             const uint8_t* bytes = pictureReadMap(slot);
             ASSERT_NE(bytes, nullptr) << "slot " << slot;
-            // Bottom row first: row y of the map is row 239 - y of the picture.
-            bool same = true;
-            for (size_t y = 0; y < 240 && same; ++y) {
-                same =
-                    std::memcmp(bytes + y * rowBytes, expected->data() + (239 - y) * rowBytes, rowBytes) == 0;
-            }
+            // Top row first, as pictureReadPixels gives it.
+            const bool same = std::memcmp(bytes, expected->data(), 240 * rowBytes) == 0;
             EXPECT_TRUE(same) << "slot " << slot << ", " << samples << " samples";
             pictureReadEnd(slot);
         }
