@@ -1,22 +1,27 @@
 // qelv-capture: its options, and the real tool rendering the show end to end with a silent song
 // of the show's timeline: the end scene reached with status 0, the soundtrack as long as the
-// song's rows from 1:0 to 16:62, the black first frame, the clear colour at 1:40, the MP4 streams.
+// song's rows from 1:0 to 16:62, the black first frame, the clear colour at 1:40, the MP4 streams;
+// and a capture stopped by a signal: finished files after SIGINT and SIGTERM, none after SIGKILL.
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
 #include "tests/runtime/songs/TestSongs.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ShowFrames.h"
+#include "tests/support/TestFiles.h"
 #include "tools/capture/CaptureOptions.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -80,16 +85,19 @@ int64_t framesUntil(std::vector<uint8_t> image, int32_t order, int32_t row) {
 
 TEST(CaptureOptions, ParsesEveryOptionAndDefaultsToTheWholeShowAsVideo) {
     CaptureOptions options;
-    std::string error;
     const char* none[] = {"qelv-capture"};
-    ASSERT_TRUE(ParseCaptureOptions(1, none, &options, &error));
+    CommandLine empty("qelv-capture", CaptureUsage(), 1, none);
+    ParseCaptureOptions(empty, options);
+    ASSERT_FALSE(empty.failed()) << empty.mistake();
     EXPECT_EQ(options.fps, 60);
     EXPECT_EQ(options.video, "qelv.mp4");
 
     const char* all[] = {"qelv-capture", "--fps",    "24",   "--at",   "7:0",   "--png",
                          "a.png",        "--frames", "dir",  "--wav",  "s.wav", "--video",
                          "v.mp4",        "--to",     "16:3", "--song", "x.qxm"};
-    ASSERT_TRUE(ParseCaptureOptions(17, all, &options, &error)) << error;
+    CommandLine full("qelv-capture", CaptureUsage(), 17, all);
+    ParseCaptureOptions(full, options);
+    ASSERT_FALSE(full.failed()) << full.mistake();
     EXPECT_EQ(options.fps, 24);
     EXPECT_TRUE(options.atGiven);
     EXPECT_EQ(options.at.order, 7);
@@ -118,10 +126,10 @@ TEST(CaptureOptions, RejectsMistakesWithAMessage) {
     };
     for (const auto& args : bad) {
         CaptureOptions options;
-        std::string error;
-        EXPECT_FALSE(ParseCaptureOptions(static_cast<int>(args.size()), args.data(), &options, &error))
-            << args[1];
-        EXPECT_FALSE(error.empty()) << args[1];
+        CommandLine line("qelv-capture", CaptureUsage(), static_cast<int>(args.size()), args.data());
+        ParseCaptureOptions(line, options);
+        EXPECT_TRUE(line.failed()) << args[1];
+        EXPECT_FALSE(line.mistake().empty()) << args[1];
     }
 }
 
@@ -233,9 +241,10 @@ TEST(CaptureTool, APositionTheFramesStepOverGivesTheNextFrameButOneTheSongSkipsF
 
 TEST(CaptureTool, APositionNeverReachedABadOptionOrNoFfmpegFailsWithAMessage) {
     const std::string song = writeSong("silent-short.qxm", TimelineSong(6, 125, false));
+    // The capture would stop at 1:10 before 2:0 is ever drawn: refused before it starts.
     ToolRun run = runTool({"--song", song, "--at", "2:0", "--png", path("never.png"), "--to", "1:10"});
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.messages.find("never reached 2:0"), std::string::npos) << run.messages;
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.messages.find("--at 2:0 lies past --to 1:10"), std::string::npos) << run.messages;
 
     run = runTool({"--fps", "zero"});
     EXPECT_NE(run.status, 0);
@@ -244,4 +253,113 @@ TEST(CaptureTool, APositionNeverReachedABadOptionOrNoFfmpegFailsWithAMessage) {
     run = runTool({"--song", song, "--video", path("none.mp4"), "--to", "1:2"}, {"PATH=/nonexistent"});
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.messages.find("ffmpeg"), std::string::npos) << run.messages;
+}
+
+namespace {
+
+// Starts the tool in a process group of its own with its errors in log, and waits until it shows
+// its progress (the first line comes after half a second of rendering); the group's id, or -1.
+pid_t startRendering(const std::vector<std::string>& args, const std::string& log) {
+    std::vector<std::string> all = {Tool};
+    all.insert(all.end(), args.begin(), args.end());
+    const pid_t group = spawnChild(all, {}, {.log = log, .logErrorsOnly = true, .ownGroup = true});
+    for (int tries = 0; group > 0 && tries < 600 && readWholeFile(log).find(" frame ") == std::string::npos;
+         ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return group;
+}
+
+// The ".part-" files the capture left in the test's build folder.
+std::string partFiles(const std::string& prefix) {
+    const std::string list = path(prefix + "parts.txt");
+    std::system(("ls '" + std::string(QELV_BINARY_DIR) + "' | grep '^capture-test-" + prefix +
+                 ".*\\.part-' > '" + list + "'")
+                    .c_str());
+    return readWholeFile(list);
+}
+
+uint32_t littleEndian32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = value << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+    }
+    return value;
+}
+
+} // namespace
+
+TEST(CaptureTool, SigintOrSigtermStopsAtTheFrameWithItsFilesFinished) {
+    const std::string song = writeSong("silent-stopped.qxm", TimelineSong(6, 125, false));
+    const struct {
+        int signal;
+        int status;
+        const char* name;
+    } cases[] = {{SIGINT, 130, "int"}, {SIGTERM, 143, "term"}};
+    for (const auto& c : cases) {
+        const std::string prefix = std::string("stopped-") + c.name;
+        const std::string wav = path(prefix + ".wav"), video = path(prefix + ".mp4"),
+                          log = path(prefix + ".log");
+        std::remove(wav.c_str());
+        std::remove(video.c_str());
+        const pid_t group =
+            startRendering({"--song", song, "--fps", "25", "--wav", wav, "--video", video}, log);
+        ASSERT_GT(group, 0);
+        ASSERT_EQ(kill(-group, c.signal), 0); // the whole group, as Ctrl-C at a terminal does
+        int status = 0;
+        waitpid(group, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.name;
+
+        // "stopped at 1:22 after 2.6 s of show; V and W hold that much"
+        const std::string messages = readWholeFile(log);
+        const size_t said          = messages.find("qelv-capture: stopped at ");
+        ASSERT_NE(said, std::string::npos) << messages;
+        int order = -1, row = -1;
+        double seconds = 0;
+        ASSERT_EQ(std::sscanf(messages.c_str() + said, "qelv-capture: stopped at %d:%d after %lf s of show",
+                              &order, &row, &seconds),
+                  3)
+            << messages;
+        EXPECT_GT(seconds, 0.0);
+        EXPECT_NE(messages.find(video + " and " + wav + " hold that much"), std::string::npos) << messages;
+
+        // The WAV header states the sound that is there, as long as the frames rendered.
+        const std::string bytes = readWholeFile(wav);
+        ASSERT_GT(bytes.size(), 44u) << c.name;
+        EXPECT_EQ(littleEndian32(bytes, 40), bytes.size() - 44) << c.name;
+        EXPECT_EQ(littleEndian32(bytes, 4), bytes.size() - 8) << c.name;
+        EXPECT_NEAR(static_cast<double>(bytes.size() - 44) / (44100 * 4), seconds, 0.05) << c.name;
+
+        // The video is a whole MP4 of the same length.
+        const std::string probe = path(prefix + "-probe.txt");
+        ASSERT_EQ(std::system(("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + video +
+                               "' > '" + probe + "'")
+                                  .c_str()),
+                  0);
+        EXPECT_NEAR(std::atof(readWholeFile(probe).c_str()), seconds, 0.1) << c.name;
+        EXPECT_EQ(partFiles(prefix), "") << c.name;
+    }
+}
+
+TEST(CaptureTool, AfterSigkillNoFileTakesItsOwnName) {
+    const std::string song   = writeSong("silent-killed.qxm", TimelineSong(6, 125, false));
+    const std::string prefix = "killed";
+    const std::string wav = path(prefix + ".wav"), video = path(prefix + ".mp4"), log = path(prefix + ".log");
+    std::remove(wav.c_str());
+    std::remove(video.c_str());
+    const pid_t pid = startRendering({"--song", song, "--fps", "25", "--wav", wav, "--video", video}, log);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_FALSE(pathExists(wav));
+    EXPECT_FALSE(pathExists(video));
+    // What was written stands under names that say it is a part.
+    const std::string parts = partFiles(prefix);
+    EXPECT_NE(parts.find("capture-test-killed.part-"), std::string::npos) << parts;
+    EXPECT_NE(parts.find(".wav\n"), std::string::npos) << parts;
+    EXPECT_NE(parts.find(".mp4\n"), std::string::npos) << parts;
+    std::system(("rm -f '" + std::string(QELV_BINARY_DIR) + "'/capture-test-killed.part-*").c_str());
 }

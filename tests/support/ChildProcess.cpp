@@ -22,6 +22,9 @@ pid_t spawnChild(std::vector<std::string> args, const std::vector<std::string>& 
                                      O_WRONLY | O_CREAT | (options.appendToLog ? O_APPEND : O_TRUNC), 0644);
     if (!options.logErrorsOnly)
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else if (!options.outputLog.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, options.outputLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
     if (options.passFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, options.passFd, options.passAs);
     posix_spawnattr_t attributes;

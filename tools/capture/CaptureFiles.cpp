@@ -1,4 +1,4 @@
-// WAV writing and the ffmpeg pipes of qelv-capture.
+// The ffmpeg pipes of qelv-capture, and the check that the video it wrote is whole.
 #include "tools/capture/CaptureFiles.h"
 
 #include <fcntl.h>
@@ -10,77 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <vector>
-
-namespace {
-
-void putU16(uint8_t* at, uint32_t value) {
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-void putU32(uint8_t* at, uint32_t value) {
-    putU16(at, value & 0xFFFF);
-    putU16(at + 2, value >> 16);
-}
-
-// The 44-byte header of a PCM WAV file holding dataBytes of 16-bit stereo at 44,100 Hz.
-void wavHeader(uint8_t* header, uint32_t dataBytes) {
-    std::memcpy(header, "RIFF", 4);
-    putU32(header + 4, 36 + dataBytes);
-    std::memcpy(header + 8, "WAVEfmt ", 8);
-    putU32(header + 16, 16);
-    putU16(header + 20, 1);      // PCM
-    putU16(header + 22, 2);      // channels
-    putU32(header + 24, 44100);  // frames a second
-    putU32(header + 28, 176400); // bytes a second
-    putU16(header + 32, 4);      // bytes a frame
-    putU16(header + 34, 16);     // bits a value
-    std::memcpy(header + 36, "data", 4);
-    putU32(header + 40, dataBytes);
-}
-
-} // namespace
-
-bool WavOpen(WavFile* wav, const std::string& path) {
-    wav->file      = std::fopen(path.c_str(), "wb");
-    wav->dataBytes = 0;
-    if (wav->file == nullptr) {
-        return false;
-    }
-    uint8_t header[44];
-    wavHeader(header, 0);
-    return std::fwrite(header, 1, sizeof header, wav->file) == sizeof header;
-}
-
-bool WavWrite(WavFile* wav, const int16_t* values, uint32_t count) {
-    uint8_t bytes[4096];
-    uint32_t done = 0;
-    while (done < count) {
-        const uint32_t run = count - done < 2048 ? count - done : 2048;
-        for (uint32_t i = 0; i < run; ++i) {
-            putU16(bytes + i * 2, static_cast<uint16_t>(values[done + i]));
-        }
-        if (std::fwrite(bytes, 2, run, wav->file) != run) {
-            return false;
-        }
-        done += run;
-    }
-    wav->dataBytes += count * 2;
-    return true;
-}
-
-bool WavClose(WavFile* wav) {
-    if (wav->file == nullptr) {
-        return true;
-    }
-    uint8_t header[44];
-    wavHeader(header, wav->dataBytes);
-    bool ok =
-        std::fseek(wav->file, 0, SEEK_SET) == 0 && std::fwrite(header, 1, sizeof header, wav->file) == 44;
-    ok        = std::fclose(wav->file) == 0 && ok;
-    wav->file = nullptr;
-    return ok;
-}
 
 std::string FindFfmpeg() {
     const char* path = std::getenv("PATH");
@@ -101,11 +32,15 @@ std::string FindFfmpeg() {
     return {};
 }
 
-bool VideoStart(VideoEncoder* encoder, const std::string& ffmpeg, const std::string& path, int32_t fps,
-                std::string* error) {
+bool VideoStart(VideoEncoder& encoder, const std::string& ffmpeg, const std::string& path, int32_t fps,
+                std::string& error) {
+    if (!OutputOpen(encoder.file, path, error)) {
+        return false;
+    }
     int video[2], audio[2];
     if (pipe(video) != 0 || pipe(audio) != 0) {
-        *error = std::string("cannot make pipes: ") + std::strerror(errno);
+        error = std::string("cannot make pipes: ") + std::strerror(errno);
+        OutputAbandon(encoder.file);
         return false;
     }
     // Every end above 10 and closed on exec, so that only descriptors 3 and 4 reach ffmpeg.
@@ -126,7 +61,7 @@ bool VideoStart(VideoEncoder* encoder, const std::string& ffmpeg, const std::str
         "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "pipe:4",
         "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
         "-c:a", "aac", "-b:a", "192k",
-        "-movflags", "+faststart", path};
+        "-movflags", "+faststart", encoder.file.writing};
     // clang-format on
     std::vector<char*> argv;
     for (std::string& a : args) {
@@ -136,11 +71,17 @@ bool VideoStart(VideoEncoder* encoder, const std::string& ffmpeg, const std::str
 
     const pid_t pid = fork();
     if (pid < 0) {
-        *error = std::string("cannot start ffmpeg: ") + std::strerror(errno);
+        error = std::string("cannot start ffmpeg: ") + std::strerror(errno);
+        for (int fd : {video[0], video[1], audio[0], audio[1]}) {
+            close(fd);
+        }
+        OutputAbandon(encoder.file);
         return false;
     }
     if (pid == 0) {
-        // ffmpeg reads the frames on descriptor 3 and the sound on 4.
+        // ffmpeg reads the frames on descriptor 3 and the sound on 4, in a process group of its
+        // own: a Ctrl-C meant for the capture must not cut the video short.
+        setpgid(0, 0);
         if (dup2(video[0], 3) != 3 || dup2(audio[0], 4) != 4) {
             _exit(126);
         }
@@ -155,17 +96,17 @@ bool VideoStart(VideoEncoder* encoder, const std::string& ffmpeg, const std::str
     fcntl(video[1], F_SETFL, O_NONBLOCK);
     fcntl(audio[1], F_SETFL, O_NONBLOCK);
     signal(SIGPIPE, SIG_IGN);
-    encoder->pid       = pid;
-    encoder->videoPipe = video[1];
-    encoder->audioPipe = audio[1];
+    encoder.pid       = pid;
+    encoder.videoPipe = video[1];
+    encoder.audioPipe = audio[1];
     return true;
 }
 
-bool VideoWrite(VideoEncoder* encoder, const uint8_t* rgba, uint32_t rgbaBytes, const int16_t* sound,
+bool VideoWrite(VideoEncoder& encoder, const uint8_t* rgba, uint32_t rgbaBytes, const int16_t* sound,
                 uint32_t soundValues) {
     const uint8_t* data[2] = {rgba, reinterpret_cast<const uint8_t*>(sound)};
     size_t left[2]         = {rgbaBytes, static_cast<size_t>(soundValues) * 2};
-    const int fds[2]       = {encoder->videoPipe, encoder->audioPipe};
+    const int fds[2]       = {encoder.videoPipe, encoder.audioPipe};
     while (left[0] > 0 || left[1] > 0) {
         pollfd polls[2];
         nfds_t count = 0;
@@ -205,15 +146,103 @@ bool VideoWrite(VideoEncoder* encoder, const uint8_t* rgba, uint32_t rgbaBytes, 
     return true;
 }
 
-bool VideoFinish(VideoEncoder* encoder) {
-    if (encoder->pid < 0) {
+namespace {
+
+// Closes the pipes and waits for ffmpeg; true when it ended with status 0.
+bool waitForFfmpeg(VideoEncoder& encoder) {
+    close(encoder.videoPipe);
+    close(encoder.audioPipe);
+    encoder.videoPipe = encoder.audioPipe = -1;
+    int status                            = 0;
+    while (waitpid(encoder.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    encoder.pid = -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+uint64_t readBig(const uint8_t* at, int bytes) {
+    uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i) {
+        value = value << 8 | at[i];
+    }
+    return value;
+}
+
+bool endsWith(const std::string& text, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+} // namespace
+
+std::string Mp4Fault(const std::string& path, bool namedMp4) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return "it is missing";
+    }
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<uint64_t>(in.tellg());
+    if (size == 0) {
+        return "it is empty";
+    }
+    uint8_t head[16];
+    in.seekg(0);
+    const bool isMp4 = in.read(reinterpret_cast<char*>(head), 8) && std::memcmp(head + 4, "ftyp", 4) == 0;
+    if (!isMp4) {
+        return namedMp4 ? "it does not begin as an MP4 file does" : "";
+    }
+    // The top-level boxes: each a 32-bit size (1: a 64-bit size follows; 0: to the end) and a type.
+    bool movie = false, data = false;
+    uint64_t at = 0;
+    while (at < size) {
+        in.seekg(static_cast<std::streamoff>(at));
+        if (size - at < 8 || !in.read(reinterpret_cast<char*>(head), 8)) {
+            return "its last box is cut short";
+        }
+        uint64_t box = readBig(head, 4), header = 8;
+        if (box == 1) {
+            if (size - at < 16 || !in.read(reinterpret_cast<char*>(head + 8), 8)) {
+                return "its last box is cut short";
+            }
+            box    = readBig(head + 8, 8);
+            header = 16;
+        } else if (box == 0) {
+            box = size - at;
+        }
+        if (box < header || box > size - at) {
+            return "its last box is cut short";
+        }
+        movie = movie || std::memcmp(head + 4, "moov", 4) == 0;
+        data  = data || std::memcmp(head + 4, "mdat", 4) == 0;
+        at += box;
+    }
+    return !movie ? "it holds no movie header (moov)" : !data ? "it holds no media data (mdat)" : "";
+}
+
+bool VideoFinish(VideoEncoder& encoder, std::string& error) {
+    if (encoder.pid < 0) {
         return true;
     }
-    close(encoder->videoPipe);
-    close(encoder->audioPipe);
-    int status = 0;
-    while (waitpid(encoder->pid, &status, 0) < 0 && errno == EINTR) {
+    if (!waitForFfmpeg(encoder)) {
+        error = "ffmpeg failed to write " + encoder.file.path;
+        OutputAbandon(encoder.file);
+        return false;
     }
-    encoder->pid = -1;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const std::string& target = encoder.file.target;
+    const bool namedMp4 = endsWith(target, ".mp4") || endsWith(target, ".m4v") || endsWith(target, ".mov");
+    const std::string fault = encoder.file.direct ? "" : Mp4Fault(encoder.file.writing, namedMp4);
+    if (!fault.empty()) {
+        error = "ffmpeg ended without writing a whole " + encoder.file.path + ": " + fault;
+        OutputAbandon(encoder.file);
+        return false;
+    }
+    return OutputCommit(encoder.file, error);
+}
+
+void VideoAbandon(VideoEncoder& encoder) {
+    if (encoder.pid >= 0) {
+        kill(encoder.pid, SIGTERM);
+        waitForFfmpeg(encoder);
+    }
+    OutputAbandon(encoder.file);
 }

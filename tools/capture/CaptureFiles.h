@@ -1,33 +1,36 @@
-// The capture tool's outputs: a WAV file of the soundtrack, and the ffmpeg command fed with raw
-// frames and raw sound through two pipes, writing H.264 video with AAC sound.
+// The capture tool's video: the ffmpeg command fed with raw frames and raw sound through two pipes,
+// writing H.264 video with AAC sound into the video's temporary file, which takes its own name only
+// when ffmpeg ended well and the file is whole.
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
-#include <string>
+#include "tools/common/ToolFiles.h"
 
-// A 16-bit stereo 44,100 Hz WAV file whose sizes are filled in when it is closed.
-struct WavFile {
-    FILE* file         = nullptr;
-    uint32_t dataBytes = 0;
-};
-bool WavOpen(WavFile* wav, const std::string& path);
-bool WavWrite(WavFile* wav, const int16_t* values, uint32_t count);
-bool WavClose(WavFile* wav);
+#include <cstdint>
+#include <string>
 
 // The running ffmpeg command and the two pipes into it.
 struct VideoEncoder {
+    OutputFile file;
     int pid       = -1;
     int videoPipe = -1; // raw RGBA frames, top row first
     int audioPipe = -1; // raw signed 16-bit little-endian stereo
 };
 // The path of the ffmpeg command on PATH, or empty when there is none.
 std::string FindFfmpeg();
-// Starts ffmpeg writing path from 640x480 frames at fps; false with a message when it cannot.
-bool VideoStart(VideoEncoder* encoder, const std::string& ffmpeg, const std::string& path, int32_t fps,
-                std::string* error);
+// Starts ffmpeg writing path from 640x480 frames at fps; false with a message when it cannot. ffmpeg
+// runs in a process group of its own, so that Ctrl-C reaches only the capture, which then ends the
+// video properly by closing the pipes.
+bool VideoStart(VideoEncoder& encoder, const std::string& ffmpeg, const std::string& path, int32_t fps,
+                std::string& error);
 // Hands ffmpeg one frame and its sound, writing to whichever pipe it reads so neither blocks it.
-bool VideoWrite(VideoEncoder* encoder, const uint8_t* rgba, uint32_t rgbaBytes, const int16_t* sound,
+bool VideoWrite(VideoEncoder& encoder, const uint8_t* rgba, uint32_t rgbaBytes, const int16_t* sound,
                 uint32_t soundValues);
-// Closes the pipes and waits for ffmpeg; true when it finished with status 0.
-bool VideoFinish(VideoEncoder* encoder);
+// Closes the pipes, waits for ffmpeg and puts the file in place: true when ffmpeg ended with
+// status 0 and wrote a whole file. An MP4 (a file that begins with an ftyp box, or one named .mp4,
+// .m4v or .mov) is whole when its top-level boxes fill it exactly and hold the movie (moov) and
+// its data (mdat).
+bool VideoFinish(VideoEncoder& encoder, std::string& error);
+// Stops ffmpeg and removes its unfinished file.
+void VideoAbandon(VideoEncoder& encoder);
+// Why the file is not a whole MP4, or empty when it is (see VideoFinish).
+std::string Mp4Fault(const std::string& path, bool namedMp4);

@@ -1,7 +1,8 @@
 // qelv-capture: renders the show offline, deterministically, through the headless context. Each
 // video frame is drawn at the song position the mix has reached, then the song is mixed for
 // exactly the sound frames that video frame covers (44100 / fps, the remainder carried), and the
-// show clock is stepped by one frame. Writes PNG frames, a WAV soundtrack and an MP4 through ffmpeg.
+// show clock is stepped by one frame. Writes PNG frames, a WAV soundtrack and an MP4 through ffmpeg;
+// SIGINT and SIGTERM stop it at the frame it is on with every file finished up to there.
 #include "data/SongImage.h"
 #include "music/AudioOutput.h"
 #include "music/ModulePlayer.h"
@@ -13,20 +14,34 @@
 #include "runtime/ShowDispatch.h"
 #include "tools/capture/CaptureFiles.h"
 #include "tools/capture/CaptureOptions.h"
+#include "tools/common/ToolFiles.h"
+#include "tools/common/WavWriter.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 using WallClock = std::chrono::steady_clock;
+
+// Why the capture ends.
+enum class CaptureEnd {
+    ShowEnded,  // the end scene, or no scene active: the show's own end
+    ToReached,  // the frame at or past --to was written
+    PngWritten, // --png was the only output, and it is written
+    AtSkipped,  // the song went past --at without playing it
+    Stopped,    // SIGINT or SIGTERM
+    Failed,     // an output could not be written, or nothing can be drawn
+};
 
 struct Capture {
     CaptureOptions options;
@@ -34,22 +49,41 @@ struct Capture {
     std::vector<uint8_t> rgba;     // one frame, 640 x 480 RGBA
     std::vector<int32_t> mix;      // one frame's sound, 1/1 sample value, left and right
     std::vector<int16_t> pcm;      // the same saturated to 16 bits
-    WavFile wav;
+    WavWriter wav;
     VideoEncoder video;
-    int64_t frame    = 0; // video frames drawn
-    bool pngWritten  = false;
-    bool atPlayed    = false; // the song stood at --at's position while it was mixed
-    bool toReached   = false;
-    SongPos position = {0, 0}; // of the frame being drawn
-    SongPos previous = {0, 0}; // of the frame before it
+    int64_t frame      = 0; // video frames drawn and written
+    bool pngWritten    = false;
+    bool atPlayed      = false;  // the song stood at --at's position while it was mixed
+    bool progressShown = false;  // a progress line is on the screen, not yet ended
+    SongPos position   = {0, 0}; // of the frame being drawn
+    SongPos previous   = {0, 0}; // of the frame before it
     WallClock::time_point started;
     WallClock::time_point lastProgress;
 };
 
 Capture capture;
 ModulePlayer captureRecord;
+volatile std::sig_atomic_t stopSignal = 0; // the signal that asked the capture to stop, or 0
 
 constexpr int64_t SoundRate = 44100; // frames a second
+
+void onStopSignal(int signal) {
+    stopSignal = signal;
+}
+
+// One message line on standard error, after the progress line if one is showing.
+void say(const char* format, ...) {
+    if (capture.progressShown) {
+        std::fputc('\n', stderr);
+        capture.progressShown = false;
+    }
+    std::fputs("qelv-capture: ", stderr);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+}
 
 void progress(bool last) {
     const WallClock::time_point now = WallClock::now();
@@ -62,88 +96,185 @@ void progress(bool last) {
     std::fprintf(stderr, "\rqelv-capture: %2d:%-2d  frame %lld  %.1f s of show  %.2fx real time   ",
                  capture.position.order, capture.position.row, static_cast<long long>(capture.frame), show,
                  wall > 0 ? show / wall : 0.0);
+    capture.progressShown = !last;
     if (last) {
         std::fputc('\n', stderr);
     }
     std::fflush(stderr);
 }
 
-// Finishes every output and ends the process: status 0 only when all went well and every asked-for
-// position was reached.
-[[noreturn]] void finishCapture(int32_t status, const char* ending = nullptr) {
-    progress(true);
-    if (ending != nullptr) {
-        std::fprintf(stderr, "qelv-capture: at %d:%d %s\n", capture.position.order, capture.position.row,
-                     ending);
+std::string positionText(SongPos position) {
+    return std::to_string(position.order) + ":" + std::to_string(position.row);
+}
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& names) {
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i) {
+        out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
     }
-    if (!capture.options.wav.empty() && !WavClose(&capture.wav)) {
-        std::fprintf(stderr, "qelv-capture: cannot finish %s\n", capture.options.wav.c_str());
-        status = 1;
-    }
+    return out;
+}
+
+// Finishes the streamed outputs (WAV, video): true when each that was asked for is in place.
+bool finishStreams(std::vector<std::string>& finished) {
+    bool ok = true;
+    std::string error;
     if (!capture.options.video.empty()) {
-        if (!VideoFinish(&capture.video)) {
-            std::fprintf(stderr, "qelv-capture: ffmpeg failed to write %s\n", capture.options.video.c_str());
-            status = 1;
-        } else if (status == 0) {
-            std::fprintf(stderr, "qelv-capture: wrote %s\n", capture.options.video.c_str());
+        if (VideoFinish(capture.video, error)) {
+            finished.push_back(capture.options.video);
+        } else {
+            say("%s", error.c_str());
+            ok = false;
         }
     }
-    if (capture.options.atGiven && !capture.pngWritten) {
-        std::fprintf(stderr, "qelv-capture: the show never reached %d:%d\n", capture.options.at.order,
-                     capture.options.at.row);
+    if (!capture.options.wav.empty()) {
+        if (WavFinish(capture.wav, error)) {
+            finished.push_back(capture.options.wav);
+        } else {
+            say("%s", error.c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// Finishes or removes every output, says how the capture ended and ends the process: status 0
+// only when all went well and every asked-for position was reached; 128 + the signal when stopped.
+[[noreturn]] void finishCapture(CaptureEnd end, const char* ending = nullptr) {
+    progress(true);
+    const CaptureOptions& options = capture.options;
+    if (ending != nullptr) {
+        say("at %s %s", positionText(capture.position).c_str(), ending);
+    }
+    int status = 0;
+    std::vector<std::string> finished;
+    if (end == CaptureEnd::Failed) {
+        // What was written so far is not what was asked for: nothing takes the outputs' names.
+        if (!options.video.empty()) {
+            VideoAbandon(capture.video);
+        }
+        if (!options.wav.empty()) {
+            WavAbandon(capture.wav);
+        }
+        status = 1;
+    } else if (!finishStreams(finished)) {
         status = 1;
     }
-    if (capture.options.toGiven && !capture.toReached) {
-        std::fprintf(stderr, "qelv-capture: the show never reached %d:%d\n", capture.options.to.order,
-                     capture.options.to.row);
-        status = 1;
-    }
-    if (!capture.options.wav.empty() && status == 0) {
-        std::fprintf(stderr, "qelv-capture: wrote %s\n", capture.options.wav.c_str());
+    if (end == CaptureEnd::Stopped) {
+        if (!options.framesDir.empty() && capture.frame > 0) {
+            finished.push_back(options.framesDir + "/");
+        }
+        const std::string held = finished.empty()      ? std::string("nothing was written")
+                                 : finished.size() > 1 ? listed(finished) + " hold that much"
+                                                       : finished[0] + " holds that much";
+        say("stopped at %s after %.1f s of show; %s", positionText(capture.position).c_str(),
+            static_cast<double>(capture.frame) / options.fps, held.c_str());
+        status = 128 + stopSignal;
+    } else if (end != CaptureEnd::Failed) {
+        for (const std::string& name : finished) {
+            say("wrote %s", name.c_str());
+        }
+        if (options.atGiven && !capture.pngWritten) {
+            say("the show never reached %s", positionText(options.at).c_str());
+            status = 1;
+        }
+        if (options.toGiven && end == CaptureEnd::ShowEnded) {
+            say("the show never reached %s", positionText(options.to).c_str());
+            status = 1;
+        }
     }
     std::fflush(nullptr);
     std::_Exit(status);
 }
 
 // The end scene ends the show here, after its frame was drawn (and never shown).
-void exitHook(int32_t status) {
-    finishCapture(status, "the end scene ended the show");
+void exitHook(int32_t) {
+    finishCapture(CaptureEnd::ShowEnded, "the end scene ended the show");
 }
 
 int64_t captureProc(PlatformWindow* window, PlatformMessage message, int64_t, int64_t) {
     if (message == PlatformCreate) {
         if (!PlatformCreateContext(window)) {
-            std::fprintf(stderr, "qelv-capture: no headless GL context (EGL on Mesa)\n");
-            std::exit(1);
+            say("no headless GL context (EGL on Mesa)");
+            finishCapture(CaptureEnd::Failed);
         }
         ShowInit(window);
         SetViewport(HeadlessWidth, HeadlessHeight);
     } else if (message == PlatformDestroy) {
-        finishCapture(0, "nothing of the show is active here: the show ended in order");
+        finishCapture(CaptureEnd::ShowEnded, "nothing of the show is active here: the show ended in order");
     }
     return 0;
 }
 
-bool writeFramePng() {
+// The picture drawn so far as a PNG file, put in place only when whole.
+bool writePicture(const std::string& path, std::string& error) {
+    OutputFile out;
+    if (!OutputOpen(out, path, error)) {
+        return false;
+    }
+    if (!headlessWritePng(out.writing.c_str())) {
+        error = path + ": cannot be written";
+        OutputAbandon(out);
+        return false;
+    }
+    return OutputCommit(out, error);
+}
+
+bool writeFramePng(std::string& error) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%05lld.png", static_cast<long long>(capture.frame));
-    return headlessWritePng((capture.options.framesDir + name).c_str());
+    return writePicture(capture.options.framesDir + name, error);
+}
+
+// The --frames folder, made when missing. One that holds anything is refused: frames of an earlier
+// capture beside the new ones would pass for part of it.
+bool prepareFramesFolder(const std::string& folder, std::string& error) {
+    if (mkdir(folder.c_str(), 0777) == 0) {
+        return true;
+    }
+    if (errno != EEXIST) {
+        error = folder + ": cannot make the folder (" + std::strerror(errno) + ")";
+        return false;
+    }
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        error = folder + (errno == ENOTDIR ? ": is not a folder" : ": cannot be read");
+        return false;
+    }
+    bool empty = true;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        empty                  = empty && (name == "." || name == "..");
+    }
+    closedir(dir);
+    if (!empty) {
+        error = folder + ": the folder already holds files; --frames writes only into a new or empty folder";
+    }
+    return empty;
+}
+
+// The loop's stop test, once a frame is wholly written.
+void stopIfAsked() {
+    if (stopSignal != 0) {
+        finishCapture(CaptureEnd::Stopped);
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    if (!ParseCaptureOptions(argc, argv, &capture.options, &error)) {
-        std::fprintf(stderr, "qelv-capture: %s\n%s", error.c_str(), CaptureUsage());
-        return 2;
+    CommandLine line("qelv-capture", CaptureUsage(), argc, argv);
+    ParseCaptureOptions(line, capture.options);
+    if (const int status = line.finish(); status >= 0) {
+        return status;
     }
     const CaptureOptions& options = capture.options;
-    std::string ffmpeg;
+    std::string ffmpeg, error;
     if (!options.video.empty()) {
         ffmpeg = FindFfmpeg();
         if (ffmpeg.empty()) {
-            std::fprintf(stderr, "qelv-capture: --video needs the ffmpeg command, which is not on PATH\n");
+            say("--video needs the ffmpeg command, which is not on PATH");
             return 1;
         }
     }
@@ -151,33 +282,42 @@ int main(int argc, char** argv) {
     uint8_t* song      = SongImage;
     uint32_t songBytes = SongImageSize;
     if (!options.song.empty()) {
-        std::ifstream in(options.song, std::ios::binary);
-        capture.songFile.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) {
-            std::fprintf(stderr, "qelv-capture: cannot read %s\n", options.song.c_str());
-            return 1;
+        if (!ReadInputFile(options.song, capture.songFile, error)) {
+            say("%s", error.c_str());
+            return FileStatus;
         }
         song      = capture.songFile.data();
         songBytes = static_cast<uint32_t>(capture.songFile.size());
     }
     PlayerLoad(song, songBytes, &captureRecord);
     if (PlayerLoadError() != nullptr) {
-        std::fprintf(stderr, "qelv-capture: the song does not load: %s\n", PlayerLoadError());
+        say("the song does not load: %s", PlayerLoadError());
         return 1;
+    }
+    CheckCapturePositions(line, options, captureRecord.header);
+    if (const int status = line.finish(); status >= 0) {
+        return status;
     }
 
-    if (!options.framesDir.empty() && mkdir(options.framesDir.c_str(), 0755) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "qelv-capture: cannot make the folder %s\n", options.framesDir.c_str());
-        return 1;
+    if (!options.framesDir.empty() && !prepareFramesFolder(options.framesDir, error)) {
+        say("%s", error.c_str());
+        return FileStatus;
     }
-    if (!options.wav.empty() && !WavOpen(&capture.wav, options.wav)) {
-        std::fprintf(stderr, "qelv-capture: cannot write %s\n", options.wav.c_str());
-        return 1;
+    if (!options.wav.empty() && !WavBegin(capture.wav, options.wav, error)) {
+        say("%s", error.c_str());
+        return FileStatus;
     }
-    if (!options.video.empty() && !VideoStart(&capture.video, ffmpeg, options.video, options.fps, &error)) {
-        std::fprintf(stderr, "qelv-capture: %s\n", error.c_str());
-        return 1;
+    if (!options.video.empty() && !VideoStart(capture.video, ffmpeg, options.video, options.fps, error)) {
+        say("%s", error.c_str());
+        WavAbandon(capture.wav);
+        return FileStatus;
     }
+    struct sigaction stop = {};
+    stop.sa_handler       = onStopSignal;
+    stop.sa_flags         = SA_RESETHAND; // a second signal ends the capture at once
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
 
     capture.rgba.resize(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
     const size_t mostFrames = static_cast<size_t>(SoundRate / options.fps + 1);
@@ -189,7 +329,7 @@ int main(int argc, char** argv) {
     headlessSetExitHook(exitHook);
     PlatformRegisterClass("qelv", captureProc);
     PlatformCreateWindow("qelv", "qelv", HeadlessWidth, HeadlessHeight, false);
-    PlayerStart(1);
+    PlayerStart(CaptureStart.order);
 
     const bool pngOnly =
         options.framesDir.empty() && options.video.empty() && options.wav.empty() && !options.toGiven;
@@ -208,24 +348,23 @@ int main(int argc, char** argv) {
         const bool atCrossed = capture.frame > 0 && songPosBefore(capture.previous, options.at) &&
                                songPosBefore(options.at, capture.position);
         if (options.atGiven && !capture.pngWritten && atCrossed && !capture.atPlayed) {
-            finishCapture(1);
+            finishCapture(CaptureEnd::AtSkipped);
         }
         if (options.atGiven && !capture.pngWritten && (atReached || atCrossed)) {
-            if (!headlessWritePng(options.png.c_str())) {
-                std::fprintf(stderr, "\nqelv-capture: cannot write %s\n", options.png.c_str());
-                finishCapture(1);
+            if (!writePicture(options.png, error)) {
+                say("%s", error.c_str());
+                finishCapture(CaptureEnd::Failed);
             }
             capture.pngWritten = true;
-            std::fprintf(stderr, "\nqelv-capture: wrote %s at %d:%d%s\n", options.png.c_str(),
-                         capture.position.order, capture.position.row,
-                         atReached ? "" : " (the first frame after the position asked for)");
+            say("wrote %s at %s%s", options.png.c_str(), positionText(capture.position).c_str(),
+                atReached ? "" : " (the first frame after the position asked for)");
             if (pngOnly) {
-                finishCapture(0);
+                finishCapture(CaptureEnd::PngWritten);
             }
         }
-        if (!options.framesDir.empty() && !writeFramePng()) {
-            std::fprintf(stderr, "\nqelv-capture: cannot write frames into %s\n", options.framesDir.c_str());
-            finishCapture(1);
+        if (!options.framesDir.empty() && !writeFramePng(error)) {
+            say("%s", error.c_str());
+            finishCapture(CaptureEnd::Failed);
         }
         if (needPixels) {
             headlessReadPixels(capture.rgba.data());
@@ -242,15 +381,15 @@ int main(int argc, char** argv) {
             capture.atPlayed = capture.atPlayed || PlayerPosition() == packSongPos(options.at);
         }
         ClipToPcm16(capture.mix.data(), capture.pcm.data(), frames * 2);
-        if (!options.wav.empty() && !WavWrite(&capture.wav, capture.pcm.data(), frames * 2)) {
-            std::fprintf(stderr, "\nqelv-capture: cannot write %s\n", options.wav.c_str());
-            finishCapture(1);
+        if (!options.wav.empty() && !WavAppend(capture.wav, capture.pcm.data(), frames * 2, error)) {
+            say("%s", error.c_str());
+            finishCapture(CaptureEnd::Failed);
         }
         if (!options.video.empty() &&
-            !VideoWrite(&capture.video, capture.rgba.data(), static_cast<uint32_t>(capture.rgba.size()),
+            !VideoWrite(capture.video, capture.rgba.data(), static_cast<uint32_t>(capture.rgba.size()),
                         capture.pcm.data(), frames * 2)) {
-            std::fprintf(stderr, "\nqelv-capture: ffmpeg stopped reading\n");
-            finishCapture(1);
+            say("ffmpeg stopped reading");
+            finishCapture(CaptureEnd::Failed);
         }
 
         capture.previous = capture.position;
@@ -261,8 +400,8 @@ int main(int argc, char** argv) {
         progress(false);
 
         if (options.toGiven && !songPosBefore(capture.position, options.to)) {
-            capture.toReached = true;
-            finishCapture(0);
+            finishCapture(CaptureEnd::ToReached);
         }
+        stopIfAsked();
     }
 }

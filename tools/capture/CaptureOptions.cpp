@@ -1,103 +1,102 @@
-// Command-line parsing of qelv-capture.
+// Command-line parsing of qelv-capture, and the checks of its song positions.
 #include "tools/capture/CaptureOptions.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "music/ModuleFormat.h"
 
 namespace {
 
-bool parseNumber(const char* text, int32_t low, int32_t high, int32_t* value) {
-    if (text == nullptr || *text == '\0') {
-        return false;
+std::string text(SongPos position) {
+    return std::to_string(position.order) + ":" + std::to_string(position.row);
+}
+
+// A mistake when position lies outside the song: past its order list, or past the rows of its
+// order's pattern.
+void checkInSong(CommandLine& line, const char* option, SongPos position, const ModuleHeader& song) {
+    const auto order = static_cast<uint32_t>(position.order);
+    if (order >= song.orderCount) {
+        line.fail(std::string(option) + " " + text(position) +
+                  " lies past the song's order list (orders 0 to " + std::to_string(song.orderCount - 1) +
+                  ")");
+        return;
     }
-    char* end         = nullptr;
-    const long parsed = std::strtol(text, &end, 10);
-    if (*end != '\0' || parsed < low || parsed > high) {
-        return false;
+    const uint32_t rows = ReadU32(song.patternTable[song.orders[order]]);
+    if (static_cast<uint32_t>(position.row) >= rows) {
+        line.fail(std::string(option) + " " + text(position) + " lies past the end of order " +
+                  std::to_string(order) + " (rows 0 to " + std::to_string(rows - 1) + ")");
     }
-    *value = static_cast<int32_t>(parsed);
-    return true;
 }
 
 } // namespace
 
-bool ParseSongPos(const char* text, SongPos* position) {
-    const char* colon = std::strchr(text, ':');
-    if (colon == nullptr) {
-        return false;
-    }
-    const std::string order(text, colon);
-    return parseNumber(order.c_str(), 0, 255, &position->order) &&
-           parseNumber(colon + 1, 0, 255, &position->row);
-}
-
 const char* CaptureUsage() {
     return "usage: qelv-capture [--fps N] [--at ORDER:ROW --png FILE] [--frames DIR] [--video FILE.mp4]\n"
-           "                    [--wav FILE.wav] [--to ORDER:ROW] [--song FILE]\n"
-           "Renders the show offline at N frames a second (default 60). With no output option it\n"
-           "renders the whole show to qelv.mp4.\n";
+           "                    [--wav FILE.wav] [--to ORDER:ROW] [--song FILE.qxm]\n"
+           "Renders the show offline, deterministically, from 1:0 through a headless GL context.\n"
+           "\n"
+           "  --fps N              frames a second, 1 to 1000 (default 60)\n"
+           "  --at ORDER:ROW       with --png: the frame drawn at that position (or the first after it)\n"
+           "  --png FILE           where that frame goes\n"
+           "  --frames DIR         every frame as DIR/frame-NNNNN.png (DIR new or empty)\n"
+           "  --video FILE.mp4     H.264 video with AAC sound through the ffmpeg command\n"
+           "  --wav FILE.wav       the soundtrack of the frames rendered\n"
+           "  --to ORDER:ROW       stop at the first frame at or past that position\n"
+           "  --song FILE.qxm      play another song image instead of the built-in one\n"
+           "  -h, --help           this text\n"
+           "\n"
+           "With no output option it renders the whole show to qelv.mp4. Progress goes to standard\n"
+           "error. Ctrl-C or SIGTERM stops at the frame being drawn and finishes the files so far.\n"
+           "Files are written under a temporary name and take their own only when whole.\n";
 }
 
-bool ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions* options, std::string* error) {
-    *options = CaptureOptions{};
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        const char* value      = i + 1 < argc ? argv[i + 1] : nullptr;
-        auto needValue         = [&]() {
-            if (value == nullptr) {
-                *error = name + " needs a value";
-                return false;
-            }
-            ++i;
-            return true;
-        };
-        if (name == "--fps") {
-            if (!needValue()) {
-                return false;
-            }
-            if (!parseNumber(value, 1, 1000, &options->fps)) {
-                *error = std::string("--fps wants a whole number from 1 to 1000, not \"") + value + "\"";
-                return false;
-            }
-        } else if (name == "--at" || name == "--to") {
-            if (!needValue()) {
-                return false;
-            }
-            SongPos position = {};
-            if (!ParseSongPos(value, &position)) {
-                *error = name + " wants ORDER:ROW (for example 7:0), not \"" + value + "\"";
-                return false;
-            }
-            if (name == "--at") {
-                options->atGiven = true;
-                options->at      = position;
-            } else {
-                options->toGiven = true;
-                options->to      = position;
-            }
-        } else if (name == "--png" || name == "--frames" || name == "--video" || name == "--wav" ||
-                   name == "--song") {
-            if (!needValue()) {
-                return false;
-            }
-            std::string& target = name == "--png"      ? options->png
-                                  : name == "--frames" ? options->framesDir
-                                  : name == "--video"  ? options->video
-                                  : name == "--wav"    ? options->wav
-                                                       : options->song;
-            target              = value;
+void ParseCaptureOptions(CommandLine& line, CaptureOptions& options) {
+    options = CaptureOptions{};
+    while (line.next()) {
+        if (line.is("--fps")) {
+            line.number(1, 1000, options.fps);
+        } else if (line.is("--at")) {
+            options.atGiven = line.position(options.at);
+        } else if (line.is("--to")) {
+            options.toGiven = line.position(options.to);
+        } else if (line.is("--png")) {
+            line.text(options.png);
+        } else if (line.is("--frames")) {
+            line.text(options.framesDir);
+        } else if (line.is("--video")) {
+            line.text(options.video);
+        } else if (line.is("--wav")) {
+            line.text(options.wav);
+        } else if (line.is("--song")) {
+            line.text(options.song);
         } else {
-            *error = "unknown option \"" + name + "\"";
-            return false;
+            line.unknown();
         }
     }
-    if (options->atGiven != !options->png.empty()) {
-        *error = "--at and --png go together";
-        return false;
+    if (line.failed() || line.helpAsked()) {
+        return;
     }
-    if (options->png.empty() && options->framesDir.empty() && options->video.empty() &&
-        options->wav.empty()) {
-        options->video = "qelv.mp4";
+    if (options.atGiven != !options.png.empty()) {
+        line.fail("--at and --png go together");
     }
-    return true;
+    // The capture starts where the show does: a stop before that would end it at once.
+    if (options.toGiven && songPosBefore(options.to, CaptureStart)) {
+        line.fail("--to " + text(options.to) + " lies before the show's start at " + text(CaptureStart));
+    }
+    if (options.atGiven && songPosBefore(options.at, CaptureStart)) {
+        line.fail("--at " + text(options.at) + " lies before the show's start at " + text(CaptureStart));
+    }
+    if (options.atGiven && options.toGiven && songPosBefore(options.to, options.at)) {
+        line.fail("--at " + text(options.at) + " lies past --to " + text(options.to));
+    }
+    if (options.png.empty() && options.framesDir.empty() && options.video.empty() && options.wav.empty()) {
+        options.video = "qelv.mp4";
+    }
+}
+
+void CheckCapturePositions(CommandLine& line, const CaptureOptions& options, const ModuleHeader& song) {
+    if (options.atGiven) {
+        checkInSong(line, "--at", options.at, song);
+    }
+    if (options.toGiven) {
+        checkInSong(line, "--to", options.to, song);
+    }
 }

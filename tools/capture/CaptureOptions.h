@@ -1,7 +1,10 @@
-// The capture tool's command line: frame rate, outputs and the stretch of the show to render.
+// The capture tool's command line: frame rate, outputs and the stretch of the show to render, and
+// the checks of its positions against the song that plays.
 #pragma once
 
+#include "music/ModulePlayer.h"
 #include "runtime/ShowTypes.h"
+#include "tools/common/CommandLine.h"
 
 #include <string>
 
@@ -18,10 +21,14 @@ struct CaptureOptions {
     std::string song; // --song FILE: a song image to play instead of the built-in one
 };
 
-// Parses argv; on a mistake returns false with a message in error. With no output option the
-// whole show goes to qelv.mp4.
-bool ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions* options, std::string* error);
-// Parses "ORDER:ROW" (decimal, 0..255 each).
-bool ParseSongPos(const char* text, SongPos* position);
+// Where the capture starts, as the show does.
+inline constexpr SongPos CaptureStart = {1, 0};
+
 // The usage text.
 const char* CaptureUsage();
+// Reads the options from line, keeping any mistake in it. With no output option the whole show
+// goes to qelv.mp4.
+void ParseCaptureOptions(CommandLine& line, CaptureOptions& options);
+// Checks --at and --to against the loaded song: each names an order of its list and a row of that
+// order's pattern. Keeps a mistake in line when one does not.
+void CheckCapturePositions(CommandLine& line, const CaptureOptions& options, const ModuleHeader& song);
