@@ -5,6 +5,7 @@
 
 #include "data/SongImage.h"
 #include "tests/support/ChildProcess.h"
+#include "tools/common/WavWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -153,15 +154,8 @@ double medianOnset() {
 bool measureLoudness(Loudness& out, std::string& error) {
     const std::string stem = std::string(QELV_BINARY_DIR) + "/song-loudness-" + std::to_string(getpid());
     const std::string wav = stem + ".wav", log = stem + ".txt";
-    const std::vector<uint8_t> file = WavFile(showRender().pcm);
-    {
-        std::ofstream f(wav, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-        if (!f) {
-            error = wav + ": cannot be written";
-            return false;
-        }
-    }
+    if (!WriteWavFile(wav, showRender().pcm, error))
+        return false;
     const pid_t pid = spawnChild({"ffmpeg", "-hide_banner", "-nostats", "-nostdin", "-i", wav, "-af",
                                   "ebur128=peak=true", "-f", "null", "-"},
                                  {}, {.log = log});

@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/FlowerModel.h"
 #include "geometry/Subdivide.h"
+#include "tools/common/CommandLine.h"
+#include "tools/common/ToolFiles.h"
 
 namespace {
 
@@ -176,12 +177,13 @@ bool fail(const char* what, int lineNumber) {
 }
 
 // Reads the description and builds the model; reports the first fault and returns false on one.
-bool buildModel(const char* path, Model& model) {
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "qelv-flowergen: cannot read %s\n", path);
+bool buildModel(const std::string& path, Model& model) {
+    std::string source, error;
+    if (!ReadInputFile(path, source, error)) {
+        std::fprintf(stderr, "qelv-flowergen: %s\n", error.c_str());
         return false;
     }
+    std::istringstream in(source);
     Vec centre      = {0, 0, 0};
     bool haveCentre = false;
     bool inLeaf     = false;
@@ -357,37 +359,47 @@ int report(const Model& model) {
     return 0;
 }
 
-bool readFile(const char* path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
-}
-
-int usage() {
-    std::fprintf(stderr,
-                 "usage: qelv-flowergen SOURCE OUTPUT      write the embedded model data\n"
-                 "       qelv-flowergen --check SOURCE FILE  prove FILE equals what would be written\n"
-                 "       qelv-flowergen --report SOURCE      print counts, extents and depths\n");
-    return 2;
-}
+const char* const Usage =
+    "usage: qelv-flowergen SOURCE OUTPUT        write the embedded model data\n"
+    "       qelv-flowergen --check SOURCE FILE  prove FILE equals what would be written\n"
+    "       qelv-flowergen --report SOURCE      print counts, extents and depths\n"
+    "SOURCE is the flower's description (data/flower/flower.txt); OUTPUT and FILE the data file\n"
+    "(data/FlowerModel.cpp).\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        return usage();
+    bool check = false, wantReport = false;
+    std::vector<std::string> words;
+    CommandLine line("qelv-flowergen", Usage, argc, argv);
+    while (line.next()) {
+        if (line.is("--check")) {
+            check = line.flag();
+        } else if (line.is("--report")) {
+            wantReport = line.flag();
+        } else if (line.positional() && words.size() < 2) {
+            words.push_back(line.word());
+        } else {
+            line.unknown();
+        }
     }
-    const bool check      = std::strcmp(argv[1], "--check") == 0;
-    const bool wantReport = std::strcmp(argv[1], "--report") == 0;
-    if ((check && argc != 4) || (wantReport && argc != 3) || (!check && !wantReport && argc != 3)) {
-        return usage();
+    if (!line.helpAsked() && !line.failed()) {
+        const size_t wanted = wantReport ? 1 : 2;
+        if (check && wantReport) {
+            line.fail("--check and --report do not go together");
+        } else if (words.empty()) {
+            line.fail("the description SOURCE is missing");
+        } else if (words.size() < wanted) {
+            line.fail(check ? "--check needs the FILE to compare after SOURCE"
+                            : "the OUTPUT file is missing");
+        } else if (words.size() > wanted) {
+            line.fail("unexpected argument " + quoted(words[wanted]));
+        }
     }
-    const char* source = (check || wantReport) ? argv[2] : argv[1];
+    if (const int status = line.finish(); status >= 0) {
+        return status;
+    }
+    const std::string& source = words[0];
     Model model;
     if (!buildModel(source, model)) {
         return 1;
@@ -396,10 +408,11 @@ int main(int argc, char** argv) {
         return report(model);
     }
     const std::string text = dataFile(model);
+    std::string error;
     if (check) {
         std::string committed;
-        if (!readFile(argv[3], committed)) {
-            std::fprintf(stderr, "qelv-flowergen: cannot read %s\n", argv[3]);
+        if (!ReadInputFile(words[1], committed, error)) {
+            std::fprintf(stderr, "qelv-flowergen: %s\n", error.c_str());
             return 1;
         }
         if (committed != text) {
@@ -409,19 +422,18 @@ int main(int argc, char** argv) {
                 lineNumber += committed[at] == '\n';
                 ++at;
             }
-            std::fprintf(stderr, "qelv-flowergen: %s differs from what %s gives, from line %d on\n", argv[3],
-                         source, lineNumber);
+            std::fprintf(stderr, "qelv-flowergen: %s differs from what %s gives, from line %d on\n",
+                         words[1].c_str(), source.c_str(), lineNumber);
             return 1;
         }
-        std::printf("%s matches %s\n", argv[3], source);
+        std::printf("%s matches %s\n", words[1].c_str(), source.c_str());
         return 0;
     }
-    std::ofstream out(argv[2], std::ios::binary);
-    out << text;
-    if (!out) {
-        std::fprintf(stderr, "qelv-flowergen: cannot write %s\n", argv[2]);
+    if (!WriteOutputFile(words[1], text, error)) {
+        std::fprintf(stderr, "qelv-flowergen: %s\n", error.c_str());
         return 1;
     }
-    std::printf("wrote %s: %zu vertices, %zu faces\n", argv[2], model.vertices.size(), model.faces.size());
+    std::printf("wrote %s: %zu vertices, %zu faces\n", words[1].c_str(), model.vertices.size(),
+                model.faces.size());
     return 0;
 }

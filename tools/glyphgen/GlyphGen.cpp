@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/GlyphSet.h"
+#include "tools/common/CommandLine.h"
+#include "tools/common/ToolFiles.h"
 #include "tools/glyphgen/Triangulate.h"
 
 namespace {
@@ -80,10 +81,21 @@ bool parsePoint(const std::string& token, PlanePoint& p) {
     return true;
 }
 
+// The file's text in a stream, or false with the reason said.
+bool openSource(const std::string& path, std::istringstream& in) {
+    std::string text, error;
+    if (!ReadInputFile(path, text, error)) {
+        std::fprintf(stderr, "qelv-glyphgen: %s\n", error.c_str());
+        return false;
+    }
+    in.str(text);
+    return true;
+}
+
 bool readDesign(const std::string& path, Design& design) {
-    std::ifstream in(path);
-    if (!in)
-        return fail(path, "cannot read");
+    std::istringstream in;
+    if (!openSource(path, in))
+        return false;
     std::string raw;
     int lineNo = 0;
     while (std::getline(in, raw)) {
@@ -363,9 +375,9 @@ bool glyphSetFile(const std::vector<BuiltGlyph>& glyphs, std::string& file) {
 }
 
 bool readTexts(const std::string& path, std::vector<Text>& texts) {
-    std::ifstream in(path);
-    if (!in)
-        return fail(path, "cannot read");
+    std::istringstream in;
+    if (!openSource(path, in))
+        return false;
     std::string raw;
     int lineNo = 0;
     while (std::getline(in, raw)) {
@@ -418,17 +430,25 @@ bool build(const std::string& dataDir, std::vector<BuiltGlyph>& glyphs, std::str
            showTextsFile(texts, glyphs, textFile);
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+bool writeFile(const std::string& path, const std::string& content) {
+    std::string error;
+    if (!WriteOutputFile(path, content, error)) {
+        std::fprintf(stderr, "qelv-glyphgen: %s\n", error.c_str());
+        return false;
+    }
+    return true;
 }
 
-bool writeFile(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-    return static_cast<bool>(out) || fail(path, "cannot write");
+// True when the committed file equals what its source gives; says so when it differs.
+bool sameAsCommitted(const std::string& path, const std::string& content, const char* source) {
+    std::string committed, error;
+    if (!ReadInputFile(path, committed, error)) {
+        std::fprintf(stderr, "qelv-glyphgen: %s\n", error.c_str());
+        return false;
+    }
+    if (committed != content)
+        std::printf("%s differs from what %s gives\n", path.c_str(), source);
+    return committed == content;
 }
 
 // Fills every glyph into a grid of cells, 64 pixels a glyph unit, white on black.
@@ -467,31 +487,46 @@ bool writeSheet(const std::vector<BuiltGlyph>& glyphs, const std::string& path) 
             pixels[static_cast<size_t>(static_cast<int>(originY) * width + static_cast<int>(originX) -
                                        cellW / 2 + x)] |= 40;
     }
-    std::ofstream out(path, std::ios::binary);
-    out << "P5\n" << width << " " << height << "\n255\n";
-    out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-    return static_cast<bool>(out) || fail(path, "cannot write");
+    std::string picture = "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    picture.append(pixels.begin(), pixels.end());
+    return writeFile(path, picture);
 }
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: qelv-glyphgen DATA              write DATA/GlyphSet.cpp and DATA/ShowTexts.cpp\n"
-                 "       qelv-glyphgen --check DATA      prove both files equal what would be written\n"
-                 "       qelv-glyphgen --sheet DATA PGM  draw every glyph into a grey-scale picture\n"
-                 "DATA is the project's data folder, holding glyphs/glyphs.txt and texts/texts.txt.\n");
-    return 2;
-}
+const char* const Usage =
+    "usage: qelv-glyphgen DATA              write DATA/GlyphSet.cpp and DATA/ShowTexts.cpp\n"
+    "       qelv-glyphgen --check DATA      prove both files equal what would be written\n"
+    "       qelv-glyphgen --sheet DATA PGM  draw every glyph into a grey-scale picture\n"
+    "DATA is the project's data folder, holding glyphs/glyphs.txt and texts/texts.txt.\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2)
-        return usage();
-    const std::string mode = argv[1];
-    const bool check = mode == "--check", sheet = mode == "--sheet";
-    if ((check && argc != 3) || (sheet && argc != 4) || (!check && !sheet && argc != 2))
-        return usage();
-    const std::string dataDir = check || sheet ? argv[2] : argv[1];
+    bool check = false, sheet = false;
+    std::vector<std::string> words;
+    CommandLine line("qelv-glyphgen", Usage, argc, argv);
+    while (line.next()) {
+        if (line.is("--check"))
+            check = line.flag();
+        else if (line.is("--sheet"))
+            sheet = line.flag();
+        else if (line.positional() && words.size() < 2)
+            words.push_back(line.word());
+        else
+            line.unknown();
+    }
+    if (!line.helpAsked() && !line.failed()) {
+        if (check && sheet)
+            line.fail("--check and --sheet do not go together");
+        else if (words.empty())
+            line.fail("the data folder DATA is missing");
+        else if (sheet && words.size() < 2)
+            line.fail("--sheet needs the picture to write (PGM) after DATA");
+        else if (!sheet && words.size() > 1)
+            line.fail("unexpected argument " + quoted(words[1]));
+    }
+    if (const int status = line.finish(); status >= 0)
+        return status;
+    const std::string& dataDir = words[0];
     std::vector<BuiltGlyph> glyphs;
     std::string glyphFile, textFile;
     if (!build(dataDir, glyphs, glyphFile, textFile))
@@ -501,17 +536,14 @@ int main(int argc, char** argv) {
         triangles += static_cast<int>(g.triangles.size());
     const std::string glyphPath = dataDir + "/GlyphSet.cpp", textPath = dataDir + "/ShowTexts.cpp";
     if (sheet) {
-        if (!writeSheet(glyphs, argv[3]))
+        if (!writeSheet(glyphs, words[1]))
             return 1;
-        std::printf("%s: %zu glyphs\n", argv[3], glyphs.size());
+        std::printf("%s: %zu glyphs\n", words[1].c_str(), glyphs.size());
         return 0;
     }
     if (check) {
-        const bool glyphsSame = readFile(glyphPath) == glyphFile, textsSame = readFile(textPath) == textFile;
-        if (!glyphsSame)
-            std::printf("%s differs from what its outlines give\n", glyphPath.c_str());
-        if (!textsSame)
-            std::printf("%s differs from what its source gives\n", textPath.c_str());
+        const bool glyphsSame = sameAsCommitted(glyphPath, glyphFile, "its outlines");
+        const bool textsSame  = sameAsCommitted(textPath, textFile, "its source");
         if (glyphsSame && textsSame)
             std::printf("%s and %s equal what their sources give\n", glyphPath.c_str(), textPath.c_str());
         return glyphsSame && textsSame ? 0 : 1;

@@ -4,10 +4,10 @@
 //   qelv-meshgen [--check] [PROJECT_ROOT]
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 
+#include "tools/common/CommandLine.h"
+#include "tools/common/ToolFiles.h"
 #include "tools/meshgen/CageBuilder.h"
 #include "tools/meshgen/LogoBuilder.h"
 
@@ -107,31 +107,34 @@ bool checkMesh(const MeshTarget& target, const ToolMesh& mesh, std::string& erro
     return true;
 }
 
-bool readFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
-}
+const char* const Usage =
+    "usage: qelv-meshgen [--check] [PROJECT_ROOT]\n"
+    "Writes data/CageMesh.cpp and data/LogoMesh.cpp from data/meshes/cage.txt and\n"
+    "data/meshes/logo.txt under PROJECT_ROOT (default: the tree it was built from), after\n"
+    "checking their counts and shape.\n"
+    "\n"
+    "  --check     write nothing; fail unless both committed files equal what would be written\n"
+    "  -h, --help  this text\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
     bool check       = false;
     std::string root = QELV_SOURCE_DIR;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--check")
-            check = true;
-        else if (!arg.empty() && arg[0] != '-')
-            root = arg;
-        else {
-            std::fprintf(stderr, "usage: qelv-meshgen [--check] [PROJECT_ROOT]\n");
-            return 2;
+    bool rootGiven   = false;
+    CommandLine line("qelv-meshgen", Usage, argc, argv);
+    while (line.next()) {
+        if (line.is("--check")) {
+            check = line.flag();
+        } else if (line.positional() && !rootGiven) {
+            root      = line.word();
+            rootGiven = true;
+        } else {
+            line.unknown();
         }
+    }
+    if (const int usage = line.finish(); usage >= 0) {
+        return usage;
     }
     int status = 0;
     for (const MeshTarget& target : Targets) {
@@ -147,22 +150,21 @@ int main(int argc, char** argv) {
         const std::string path = root + "/" + target.output;
         if (check) {
             std::string committed;
-            if (!readFile(path, committed) || committed != text) {
+            if (!ReadInputFile(path, committed, error)) {
+                std::fprintf(stderr, "qelv-meshgen: %s\n", error.c_str());
+                status = 1;
+            } else if (committed != text) {
                 std::fprintf(stderr, "qelv-meshgen: %s differs from what %s gives; run qelv-meshgen\n",
                              target.output, target.source);
                 status = 1;
             } else {
                 std::printf("%s matches %s\n", target.output, target.source);
             }
+        } else if (!WriteOutputFile(path, text, error)) {
+            std::fprintf(stderr, "qelv-meshgen: %s\n", error.c_str());
+            status = 1;
         } else {
-            std::ofstream out(path, std::ios::binary);
-            out << text;
-            if (!out) {
-                std::fprintf(stderr, "qelv-meshgen: cannot write %s\n", path.c_str());
-                status = 1;
-            } else {
-                std::printf("wrote %s\n", target.output);
-            }
+            std::printf("wrote %s\n", target.output);
         }
     }
     return status;

@@ -2,17 +2,18 @@
 // show compiles: one vertex a line, one triangle a line.
 #include "tools/meshgen/ToolMesh.h"
 
+#include "tools/common/ToolFiles.h"
+
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 bool readSourceLines(const std::string& path, std::vector<SourceLine>& lines, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read " + path;
+    std::string source;
+    if (!ReadInputFile(path, source, error)) {
         return false;
     }
+    std::istringstream in(source);
     std::string text;
     int32_t number = 0;
     while (std::getline(in, text)) {

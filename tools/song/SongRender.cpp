@@ -57,37 +57,3 @@ bool RenderSong(const std::vector<uint8_t>& image, const RenderRequest& request,
             std::to_string(request.toRow) + " within " + std::to_string(request.maxSeconds) + " s";
     return false;
 }
-
-std::vector<uint8_t> WavFile(const std::vector<int16_t>& pcm) {
-    const uint32_t dataBytes = static_cast<uint32_t>(pcm.size() * 2);
-    std::vector<uint8_t> out(44 + size_t{dataBytes});
-    size_t at = 0;
-    auto u16  = [&](uint32_t v) {
-        out[at++] = static_cast<uint8_t>(v);
-        out[at++] = static_cast<uint8_t>(v >> 8);
-    };
-    auto u32 = [&](uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    auto tag = [&](const char* t) {
-        for (int i = 0; i < 4; ++i)
-            out[at++] = static_cast<uint8_t>(t[i]);
-    };
-    tag("RIFF");
-    u32(36 + dataBytes);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);         // PCM
-    u16(2);         // stereo
-    u32(44100);     // frames a second
-    u32(44100 * 4); // bytes a second
-    u16(4);         // bytes a frame
-    u16(16);        // bits a value
-    tag("data");
-    u32(dataBytes);
-    for (int16_t v : pcm)
-        u16(static_cast<uint16_t>(v));
-    return out;
-}

@@ -25,6 +25,3 @@ struct RenderResult {
 // when the image does not load, or when the end row is not reached in maxSeconds.
 bool RenderSong(const std::vector<uint8_t>& image, const RenderRequest& request, RenderResult& result,
                 std::string& error);
-
-// A 16-bit stereo 44,100 Hz WAV file of interleaved samples.
-std::vector<uint8_t> WavFile(const std::vector<int16_t>& pcm);

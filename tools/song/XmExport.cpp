@@ -4,40 +4,15 @@
 #include "tools/song/XmExport.h"
 
 #include "music/ModuleFormat.h"
+#include "tools/common/LittleEndian.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdio>
 
 namespace {
 
-struct Writer {
-    std::vector<uint8_t> out;
-    void u8(uint32_t v) { out.push_back(static_cast<uint8_t>(v)); }
-    void u16(uint32_t v) {
-        u8(v);
-        u8(v >> 8);
-    }
-    void u32(uint32_t v) {
-        u16(v);
-        u16(v >> 16);
-    }
-    void text(const char* s, size_t width) { // padded with zeros
-        const size_t n = std::min(std::strlen(s), width);
-        out.insert(out.end(), s, s + n);
-        out.insert(out.end(), width - n, 0);
-    }
-    void put32(size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-    }
-    void put16(size_t at, uint32_t v) {
-        out[at]     = static_cast<uint8_t>(v);
-        out[at + 1] = static_cast<uint8_t>(v >> 8);
-    }
-};
-
 // An envelope's points as XM stores them: 12 pairs (tick position from the start, value).
-void writeEnvelope(Writer& w, const ImageEnvelope& env) {
+void writeEnvelope(ByteWriter& w, const ImageEnvelope& env) {
     uint32_t position = 0;
     for (uint32_t p = 0; p < 12; ++p) {
         const bool used = env.last > 0 && p <= env.last;
@@ -109,7 +84,7 @@ void XmPitchOf(int16_t transpose, int8_t& relativeNote, int8_t& fineTune) {
 
 std::vector<uint8_t> ExportXm(const ImageView& v, uint32_t firstOrder) {
     const XmOrderList list = playedOrders(v, firstOrder);
-    Writer w;
+    ByteWriter w;
     w.text("Extended Module: ", 17);
     w.text("qelv", 20);
     w.u8(0x1A);

@@ -1,11 +1,14 @@
 // qelv-song: builds the show's song from its readable source and looks at the result.
-//   qelv-song build SRC_DIR -o FILE.qxm [--cpp FILE.cpp] [--check FILE.cpp]
+//   qelv-song build SRC_DIR [-o FILE.qxm] [--cpp FILE.cpp] [--check FILE.cpp]
 //   qelv-song info [FILE.qxm]
 //   qelv-song wav [FILE.qxm] -o FILE.wav [--from ORDER] [--to ORDER:ROW]
 //   qelv-song xm [FILE.qxm] -o FILE.xm
 // Without a file, info, wav and xm read the song held in the program (data/SongImage.cpp).
 #include "data/SongImage.h"
 #include "music/ModuleCheck.h"
+#include "tools/common/CommandLine.h"
+#include "tools/common/ToolFiles.h"
+#include "tools/common/WavWriter.h"
 #include "tools/song/ImageReader.h"
 #include "tools/song/SongCompiler.h"
 #include "tools/song/SongInfo.h"
@@ -17,46 +20,67 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-int fail(const std::string& message) {
+const char* const Usage = "usage: qelv-song COMMAND [ARGUMENTS]\n"
+                          "Builds the show's song from its readable source and looks at song images.\n"
+                          "\n"
+                          "  qelv-song build SRC_DIR [-o FILE.qxm] [--cpp FILE.cpp] [--check FILE.cpp]\n"
+                          "  qelv-song info [FILE.qxm]\n"
+                          "  qelv-song wav [FILE.qxm] -o FILE.wav [--from ORDER] [--to ORDER:ROW]\n"
+                          "  qelv-song xm [FILE.qxm] -o FILE.xm\n"
+                          "\n"
+                          "Without FILE.qxm, info, wav and xm read the song built into the program.\n"
+                          "qelv-song COMMAND --help tells more of each command.\n";
+
+const char* const BuildUsage =
+    "usage: qelv-song build SRC_DIR [-o FILE.qxm] [--cpp FILE.cpp] [--check FILE.cpp]\n"
+    "Compiles the song source in SRC_DIR (order list, patterns, instrument recipes; see\n"
+    "data/song/README.md) into a QXM image.\n"
+    "\n"
+    "  -o FILE.qxm       write the image\n"
+    "  --cpp FILE.cpp    write the C++ data file that embeds it (data/SongImage.cpp)\n"
+    "  --check FILE.cpp  write nothing; fail unless FILE.cpp is what --cpp would write\n"
+    "At least one of the three is needed.\n";
+
+const char* const InfoUsage =
+    "usage: qelv-song info [FILE.qxm]\n"
+    "Prints the header, the order list with each order's played rows and break, and the\n"
+    "instrument and sample table of a song image (of the built-in song when no file is given).\n";
+
+const char* const WavUsage =
+    "usage: qelv-song wav [FILE.qxm] -o FILE.wav [--from ORDER] [--to ORDER:ROW]\n"
+    "Renders a song image (the built-in song when no file is given) through the show's own\n"
+    "player and saturation to 16-bit stereo at 44.1 kHz, then prints the level of every order.\n"
+    "\n"
+    "  -o FILE.wav      where the sound goes\n"
+    "  --from ORDER     start at row 0 of this order (default 1, where the show starts)\n"
+    "  --to ORDER:ROW   end with this row (default 16:63); it must come after the start\n";
+
+const char* const XmUsage = "usage: qelv-song xm [FILE.qxm] -o FILE.xm\n"
+                            "Exports a song image (the built-in song when no file is given) as an\n"
+                            "Extended Module that trackers open.\n";
+
+int fail(const std::string& message, int status = 1) {
     std::fprintf(stderr, "qelv-song: %s\n", message.c_str());
-    return 1;
+    return status;
 }
 
-bool readFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-bool writeFile(const std::string& path, const void* data, size_t size) {
-    std::ofstream out(path, std::ios::binary);
-    if (!out)
-        return false;
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out);
-}
-
-// The image named on the command line, or the built-in one.
-bool loadImage(const std::string& path, std::vector<uint8_t>& image, std::string& error) {
+// The image named on the command line, or the built-in one; false with a message and the exit
+// status to give.
+bool loadImage(const std::string& path, std::vector<uint8_t>& image, std::string& error, int& status) {
+    status = 1;
     if (path.empty()) {
         image.assign(SongImage, SongImage + SongImageSize);
         return true;
     }
-    std::string bytes;
-    if (!readFile(path, bytes)) {
-        error = path + ": cannot be read";
+    if (!ReadInputFile(path, image, error)) {
+        status = FileStatus;
         return false;
     }
-    image.assign(bytes.begin(), bytes.end());
     // The loader's own checks name what is wrong with a malformed image.
     if (const char* reason = CheckModuleImage(image.data(), static_cast<uint32_t>(image.size()))) {
         error = path + ": not a playable song image: " + reason;
@@ -65,118 +89,172 @@ bool loadImage(const std::string& path, std::vector<uint8_t>& image, std::string
     return true;
 }
 
-int build(const std::vector<std::string>& args) {
+// The song image a command reads (empty: the built-in one) and the file it writes.
+struct ImageCommand {
+    std::string input, output;
+};
+
+int build(CommandLine& line) {
     std::string source, output, cpp, check;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if ((args[i] == "-o" || args[i] == "--cpp" || args[i] == "--check") && i + 1 < args.size()) {
-            (args[i] == "-o" ? output : args[i] == "--cpp" ? cpp : check) = args[i + 1];
-            ++i;
-        } else if (source.empty() && args[i][0] != '-') {
-            source = args[i];
+    while (line.next()) {
+        if (line.is("-o")) {
+            line.text(output);
+        } else if (line.is("--cpp")) {
+            line.text(cpp);
+        } else if (line.is("--check")) {
+            line.text(check);
+        } else if (line.positional() && source.empty()) {
+            source = line.word();
         } else {
-            return fail("build: unexpected argument '" + args[i] + "'");
+            line.unknown();
         }
     }
-    if (source.empty() || (output.empty() && cpp.empty() && check.empty()))
-        return fail("usage: qelv-song build SRC_DIR -o FILE.qxm [--cpp FILE.cpp] [--check FILE.cpp]");
+    if (!line.helpAsked() && !line.failed()) {
+        if (source.empty()) {
+            line.fail("the source folder SRC_DIR is missing");
+        } else if (output.empty() && cpp.empty() && check.empty()) {
+            line.fail("nothing to do: give -o, --cpp or --check");
+        }
+    }
+    if (const int status = line.finish(); status >= 0) {
+        return status;
+    }
     std::vector<uint8_t> image;
     std::string error;
     if (!BuildSongImage(source, image, error))
         return fail(error);
-    if (!output.empty() && !writeFile(output, image.data(), image.size()))
-        return fail(output + ": cannot be written");
     const std::string text = EmbeddedImageSource(image);
-    if (!cpp.empty() && !writeFile(cpp, text.data(), text.size()))
-        return fail(cpp + ": cannot be written");
     if (!check.empty()) {
         std::string committed;
-        if (!readFile(check, committed))
-            return fail(check + ": cannot be read");
+        if (!ReadInputFile(check, committed, error))
+            return fail(error, FileStatus);
         if (committed != text)
             return fail(check + " differs from what " + source +
                         " builds; rebuild it with qelv-song build SRC_DIR --cpp FILE.cpp");
         std::printf("%s matches %s (%zu bytes of image)\n", check.c_str(), source.c_str(), image.size());
     }
+    if (!output.empty() && !WriteOutputFile(output, image.data(), image.size(), error))
+        return fail(error, FileStatus);
+    if (!cpp.empty() && !WriteOutputFile(cpp, text, error))
+        return fail(error, FileStatus);
     if (!output.empty())
         std::printf("%s: %zu bytes\n", output.c_str(), image.size());
     return 0;
 }
 
-int info(const std::vector<std::string>& args) {
-    if (args.size() > 1)
-        return fail("usage: qelv-song info [FILE.qxm]");
+int info(CommandLine& line) {
+    std::string input;
+    while (line.next()) {
+        if (line.positional() && input.empty())
+            input = line.word();
+        else
+            line.unknown();
+    }
+    if (const int status = line.finish(); status >= 0) {
+        return status;
+    }
     std::vector<uint8_t> image;
     std::string error;
-    if (!loadImage(args.empty() ? "" : args[0], image, error))
-        return fail(error);
+    int status = 0;
+    if (!loadImage(input, image, error, status))
+        return fail(error, status);
     ImageView view;
     if (!ReadImage(image, view, error))
-        return fail((args.empty() ? std::string("built-in song") : args[0]) + ": " + error);
+        return fail((input.empty() ? std::string("built-in song") : input) + ": " + error);
     std::fputs(DescribeImage(view).c_str(), stdout);
     return 0;
 }
 
-// Splits "[FILE] -o OUT [options...]" into its parts; options takes the names of the valued options.
-bool splitArgs(const std::vector<std::string>& args, const std::vector<std::string>& options,
-               std::string& input, std::string& output,
-               std::vector<std::pair<std::string, std::string>>& values, std::string& error) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const bool valued =
-            args[i] == "-o" || std::find(options.begin(), options.end(), args[i]) != options.end();
-        if (valued && i + 1 < args.size()) {
-            if (args[i] == "-o")
-                output = args[i + 1];
-            else
-                values.emplace_back(args[i], args[i + 1]);
-            ++i;
-        } else if (input.empty() && !args[i].empty() && args[i][0] != '-') {
-            input = args[i];
-        } else {
-            error = "unexpected argument '" + args[i] + "'";
-            return false;
-        }
+// Reads "[FILE.qxm] -o OUT" with the options handled by extra (which returns false for a word it
+// does not know), and requires the output.
+template <typename Extra> void readImageCommand(CommandLine& line, ImageCommand& command, Extra extra) {
+    while (line.next()) {
+        if (line.is("-o"))
+            line.text(command.output);
+        else if (line.positional() && command.input.empty())
+            command.input = line.word();
+        else if (!extra())
+            line.unknown();
     }
-    if (output.empty()) {
-        error = "an output file (-o FILE) is needed";
-        return false;
-    }
-    return true;
+    if (!line.helpAsked() && !line.failed() && command.output.empty())
+        line.fail("an output file (-o FILE) is needed");
 }
 
-int wav(const std::vector<std::string>& args) {
-    std::string input, output, error;
-    std::vector<std::pair<std::string, std::string>> values;
-    if (!splitArgs(args, {"--from", "--to"}, input, output, values, error))
-        return fail("wav: " + error +
-                    "; usage: qelv-song wav [FILE.qxm] -o FILE.wav [--from ORDER] [--to ORDER:ROW]");
+std::string positionText(uint32_t order, uint32_t row) {
+    return std::to_string(order) + ":" + std::to_string(row);
+}
+
+// --from and --to against the song: orders of its list, a row of the order's pattern, and the end
+// after the start.
+void checkRender(CommandLine& line, const ImageView& view, const RenderRequest& request, bool toGiven) {
+    const auto from = static_cast<uint32_t>(request.fromOrder);
+    const std::string orders =
+        " lies past the song's order list (orders 0 to " + std::to_string(view.orderCount - 1) + ")";
+    if (from >= view.orderCount) {
+        line.fail("--from " + std::to_string(from) + orders);
+        return;
+    }
+    if (!toGiven) {
+        return;
+    }
+    const std::string to = positionText(request.toOrder, request.toRow);
+    if (request.toOrder >= view.orderCount) {
+        line.fail("--to " + to + orders);
+        return;
+    }
+    const uint32_t pattern = view.orders[request.toOrder];
+    const uint32_t rows    = pattern < view.patterns.size() ? view.patterns[pattern].rowCount : 0;
+    if (request.toRow >= rows) {
+        line.fail("--to " + to + " lies past the end of order " + std::to_string(request.toOrder) +
+                  " (rows 0 to " + std::to_string(rows == 0 ? 0 : rows - 1) + ")");
+    } else if (request.toOrder < from) {
+        line.fail("--to " + to + " comes before --from " + std::to_string(from));
+    }
+}
+
+int wav(CommandLine& line) {
+    ImageCommand command;
     RenderRequest request;
-    for (const auto& [name, value] : values) {
-        unsigned a = 0, b = 0;
-        char tail = 0;
-        if (name == "--from" && std::sscanf(value.c_str(), "%u%c", &a, &tail) == 1 && a < 256) {
-            request.fromOrder = static_cast<int32_t>(a);
-        } else if (name == "--to" && std::sscanf(value.c_str(), "%u:%u%c", &a, &b, &tail) == 2 && a < 256 &&
-                   b < 256) {
-            request.toOrder = a;
-            request.toRow   = b;
+    bool toGiven = false;
+    readImageCommand(line, command, [&] {
+        if (line.is("--from")) {
+            line.number(0, 255, request.fromOrder);
+        } else if (line.is("--to")) {
+            SongPos to      = {};
+            toGiven         = line.position(to);
+            request.toOrder = static_cast<uint32_t>(to.order);
+            request.toRow   = static_cast<uint32_t>(to.row);
         } else {
-            return fail("wav: " + name + " takes " + (name == "--from" ? "an order number" : "ORDER:ROW") +
-                        ", not '" + value + "'");
+            return false;
         }
+        return true;
+    });
+    if (const int status = line.finish(); status >= 0) {
+        return status;
     }
     std::vector<uint8_t> image;
-    if (!loadImage(input, image, error))
-        return fail(error);
+    std::string error;
+    int status = 0;
+    if (!loadImage(command.input, image, error, status))
+        return fail(error, status);
+    const std::string name = command.input.empty() ? std::string("built-in song") : command.input;
+    ImageView view;
+    if (!ReadImage(image, view, error))
+        return fail(name + ": " + error);
+    checkRender(line, view, request, toGiven);
+    if (const int usage = line.finish(); usage >= 0) {
+        return usage;
+    }
     RenderResult result;
     if (!RenderSong(image, request, result, error))
-        return fail((input.empty() ? std::string("built-in song") : input) + ": " + error);
-    const std::vector<uint8_t> file = WavFile(result.pcm);
-    if (!writeFile(output, file.data(), file.size()))
-        return fail(output + ": cannot be written");
+        return fail(name + ": " + error);
+    if (!WriteWavFile(command.output, result.pcm, error))
+        return fail(error, FileStatus);
     const size_t frames = result.pcm.size() / 2;
     std::printf("%s: %zu frames, %.2f s, %zu rows; mix peak %d, %llu of %zu values saturated (%.4f%%)\n",
-                output.c_str(), frames, static_cast<double>(frames) / 44100.0, result.positions.size(),
-                result.peak, static_cast<unsigned long long>(result.saturated), result.pcm.size(),
+                command.output.c_str(), frames, static_cast<double>(frames) / 44100.0,
+                result.positions.size(), result.peak, static_cast<unsigned long long>(result.saturated),
+                result.pcm.size(),
                 result.pcm.empty()
                     ? 0.0
                     : 100.0 * static_cast<double>(result.saturated) / static_cast<double>(result.pcm.size()));
@@ -205,45 +283,60 @@ int wav(const std::vector<std::string>& args) {
     return 0;
 }
 
-int xm(const std::vector<std::string>& args) {
-    std::string input, output, error;
-    std::vector<std::pair<std::string, std::string>> values;
-    if (!splitArgs(args, {}, input, output, values, error))
-        return fail("xm: " + error + "; usage: qelv-song xm [FILE.qxm] -o FILE.xm");
+int xm(CommandLine& line) {
+    ImageCommand command;
+    readImageCommand(line, command, [] { return false; });
+    if (const int status = line.finish(); status >= 0) {
+        return status;
+    }
     std::vector<uint8_t> image;
-    if (!loadImage(input, image, error))
-        return fail(error);
+    std::string error;
+    int status = 0;
+    if (!loadImage(command.input, image, error, status))
+        return fail(error, status);
     ImageView view;
     if (!ReadImage(image, view, error))
-        return fail((input.empty() ? std::string("built-in song") : input) + ": " + error);
+        return fail((command.input.empty() ? std::string("built-in song") : command.input) + ": " + error);
     const std::vector<uint8_t> file = ExportXm(view);
-    if (!writeFile(output, file.data(), file.size()))
-        return fail(output + ": cannot be written");
-    std::printf("%s: %zu bytes, %u patterns, %u instruments\n", output.c_str(), file.size(),
+    if (!WriteOutputFile(command.output, file.data(), file.size(), error))
+        return fail(error, FileStatus);
+    std::printf("%s: %zu bytes, %u patterns, %u instruments\n", command.output.c_str(), file.size(),
                 view.patternCount, view.instrumentCount);
     return 0;
 }
 
 struct Command {
     const char* name;
-    int (*run)(const std::vector<std::string>& args);
+    const char* usage;
+    int (*run)(CommandLine& line);
 };
 
-const Command kCommands[] = {
-    {"build", build},
-    {"info", info},
-    {"wav", wav},
-    {"xm", xm},
+const Command Commands[] = {
+    {"build", BuildUsage, build},
+    {"info", InfoUsage, info},
+    {"wav", WavUsage, wav},
+    {"xm", XmUsage, xm},
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2) {
-        const std::vector<std::string> args(argv + 2, argv + argc);
-        for (const Command& c : kCommands)
-            if (std::strcmp(argv[1], c.name) == 0)
-                return c.run(args);
+    CommandLine line("qelv-song", Usage, argc, argv);
+    if (line.next()) {
+        for (const Command& c : Commands) {
+            if (line.positional() && line.word() == c.name) {
+                CommandLine words(std::string("qelv-song ") + c.name, c.usage, argc, argv, 2);
+                return c.run(words);
+            }
+        }
+        if (line.positional()) {
+            line.fail("unknown command " + quoted(line.word()) +
+                      " (the commands are build, info, wav and xm)");
+        } else {
+            line.unknown();
+        }
+    } else if (!line.helpAsked()) {
+        line.fail("a command is needed: build, info, wav or xm");
     }
-    return fail("usage: qelv-song build|info|wav|xm ... (see the comment at the top of tools/song/main.cpp)");
+    return line.finish();
 }

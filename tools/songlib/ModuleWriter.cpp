@@ -2,36 +2,24 @@
 // headers, packed patterns and the (optionally delta-coded) sample block, with the offset tables.
 #include "tools/songlib/ModuleWriter.h"
 
+#include "tools/common/LittleEndian.h"
+
 #include <algorithm>
 
 namespace {
-
-void put8(std::vector<uint8_t>& out, uint32_t offset, uint32_t value) {
-    out[offset] = static_cast<uint8_t>(value & 0xFF);
-}
-
-void put16(std::vector<uint8_t>& out, uint32_t offset, uint32_t value) {
-    put8(out, offset, value);
-    put8(out, offset + 1, value >> 8);
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t offset, uint32_t value) {
-    put16(out, offset, value);
-    put16(out, offset + 2, value >> 16);
-}
 
 uint32_t size32(size_t size) {
     return static_cast<uint32_t>(size);
 }
 
 void putEnvelope(std::vector<uint8_t>& out, uint32_t offset, const WriterEnvelope& envelope) {
-    put8(out, offset, envelope.last);
-    put8(out, offset + 1, envelope.sustain);
-    put8(out, offset + 2, envelope.loopStart);
-    put8(out, offset + 3, envelope.loopEnd);
+    putLe8(out, offset, envelope.last);
+    putLe8(out, offset + 1, envelope.sustain);
+    putLe8(out, offset + 2, envelope.loopStart);
+    putLe8(out, offset + 3, envelope.loopEnd);
     for (uint32_t i = 0; i < 12; ++i) {
-        put16(out, offset + 4 + 4 * i, envelope.points[i].ticks);
-        put16(out, offset + 6 + 4 * i, envelope.points[i].value);
+        putLe16(out, offset + 4 + 4 * i, envelope.points[i].ticks);
+        putLe16(out, offset + 6 + 4 * i, envelope.points[i].value);
     }
 }
 
@@ -39,7 +27,7 @@ void putEnvelope(std::vector<uint8_t>& out, uint32_t offset, const WriterEnvelop
 void appendPattern(std::vector<uint8_t>& out, const WriterPattern& pattern) {
     const uint32_t start = size32(out.size());
     out.resize(start + 4);
-    put32(out, start, pattern.rowCount);
+    putLe32(out, start, pattern.rowCount);
     for (uint32_t r = 0; r < pattern.rowCount; ++r) {
         if (r < pattern.rows.size()) {
             std::vector<WriterEntry> entries = pattern.rows[r];
@@ -76,7 +64,7 @@ uint32_t ReadImageU32(const std::vector<uint8_t>& image, uint32_t offset) {
 }
 
 void WriteImageU32(std::vector<uint8_t>& image, uint32_t offset, uint32_t value) {
-    put32(image, offset, value);
+    putLe32(image, offset, value);
 }
 
 std::vector<uint8_t> WriteModule(const ModuleDescription& song) {
@@ -87,20 +75,20 @@ std::vector<uint8_t> WriteModule(const ModuleDescription& song) {
     out[1] = 'X';
     out[2] = 'M';
     out[3] = 0;
-    put32(out, 4, song.orderCount != 0 ? song.orderCount : size32(song.orders.size()));
-    put32(out, 8, song.restartOrder);
-    put32(out, 12, song.channelCount);
-    put32(out, 16, size32(song.patterns.size()));
-    put32(out, 20, song.instrumentCount != 0 ? song.instrumentCount : size32(song.instruments.size()));
-    put8(out, 24, song.initialSpeed);
-    put8(out, 25, song.initialTempo);
-    put16(out, 26, song.flags);
-    put32(out, 40, static_cast<uint32_t>(song.periodMin));
-    put32(out, 44, static_cast<uint32_t>(song.periodMax));
+    putLe32(out, 4, song.orderCount != 0 ? song.orderCount : size32(song.orders.size()));
+    putLe32(out, 8, song.restartOrder);
+    putLe32(out, 12, song.channelCount);
+    putLe32(out, 16, size32(song.patterns.size()));
+    putLe32(out, 20, song.instrumentCount != 0 ? song.instrumentCount : size32(song.instruments.size()));
+    putLe8(out, 24, song.initialSpeed);
+    putLe8(out, 25, song.initialTempo);
+    putLe16(out, 26, song.flags);
+    putLe32(out, 40, static_cast<uint32_t>(song.periodMin));
+    putLe32(out, 44, static_cast<uint32_t>(song.periodMax));
     for (uint32_t c = 0; c < 32; ++c)
-        put8(out, 48 + c, song.channelPan[c]);
+        putLe8(out, 48 + c, song.channelPan[c]);
     for (uint32_t o = 0; o < song.orders.size() && o < 256; ++o)
-        put8(out, 80 + o, song.orders[o]);
+        putLe8(out, 80 + o, song.orders[o]);
 
     // Sample numbering: every sample in instrument order gets the next dataIndex.
     struct SampleRef {
@@ -114,34 +102,34 @@ std::vector<uint8_t> WriteModule(const ModuleDescription& song) {
         const WriterInstrument& instrument = song.instruments[n];
         const uint32_t base                = size32(out.size());
         out.resize(base + kInstrumentRecordBytes + kSampleHeaderBytes * size32(instrument.samples.size()), 0);
-        put32(out, kInstrumentTableOffset + 4 * n, base);
-        put32(out, base, size32(instrument.samples.size()));
+        putLe32(out, kInstrumentTableOffset + 4 * n, base);
+        putLe32(out, base, size32(instrument.samples.size()));
         for (uint32_t i = 0; i < 96; ++i)
-            put8(out, base + 4 + i, instrument.noteSample[i]);
-        put16(out, base + 100, instrument.fadeout);
-        put8(out, base + 102, instrument.autoVibType);
-        put8(out, base + 103, instrument.autoVibSweep);
-        put8(out, base + 104, instrument.autoVibDepth);
-        put8(out, base + 105, instrument.autoVibRate);
+            putLe8(out, base + 4 + i, instrument.noteSample[i]);
+        putLe16(out, base + 100, instrument.fadeout);
+        putLe8(out, base + 102, instrument.autoVibType);
+        putLe8(out, base + 103, instrument.autoVibSweep);
+        putLe8(out, base + 104, instrument.autoVibDepth);
+        putLe8(out, base + 105, instrument.autoVibRate);
         putEnvelope(out, base + 106, instrument.volumeEnvelope);
         putEnvelope(out, base + 158, instrument.panEnvelope);
         for (uint32_t s = 0; s < instrument.samples.size(); ++s) {
             const WriterSample& sample = instrument.samples[s];
             const uint32_t header      = base + kInstrumentRecordBytes + kSampleHeaderBytes * s;
-            put32(out, header, sample.loopStart);
-            put32(out, header + 4, sample.end);
-            put8(out, header + 8, sample.flags);
-            put8(out, header + 9, sample.defaultVolume);
-            put8(out, header + 10, sample.defaultPan);
-            put16(out, header + 11, static_cast<uint16_t>(sample.transpose));
-            put16(out, header + 13, size32(samples.size()));
+            putLe32(out, header, sample.loopStart);
+            putLe32(out, header + 4, sample.end);
+            putLe8(out, header + 8, sample.flags);
+            putLe8(out, header + 9, sample.defaultVolume);
+            putLe8(out, header + 10, sample.defaultPan);
+            putLe16(out, header + 11, static_cast<uint16_t>(sample.transpose));
+            putLe16(out, header + 13, size32(samples.size()));
             samples.push_back({&sample, header});
         }
     }
 
     // Patterns.
     for (uint32_t p = 0; p < song.patterns.size() && p < 256; ++p) {
-        put32(out, kPatternTableOffset + 4 * p, size32(out.size()));
+        putLe32(out, kPatternTableOffset + 4 * p, size32(out.size()));
         appendPattern(out, song.patterns[p]);
     }
 
@@ -158,7 +146,7 @@ std::vector<uint8_t> WriteModule(const ModuleDescription& song) {
             if (((sample.flags & kSample16Bit) != 0) != wide)
                 continue;
             if (k < 2048)
-                put32(out, kSampleTableOffset + 4 * k, size32(out.size()));
+                putLe32(out, kSampleTableOffset + 4 * k, size32(out.size()));
             for (int16_t v : sample.values) {
                 if (!wide) {
                     const uint8_t value = static_cast<uint8_t>(v);
@@ -176,9 +164,9 @@ std::vector<uint8_t> WriteModule(const ModuleDescription& song) {
             }
         }
     }
-    put32(out, 28, blockStart);
-    put32(out, 32, count8);
-    put32(out, 36, count16);
+    putLe32(out, 28, blockStart);
+    putLe32(out, 32, count8);
+    putLe32(out, 36, count16);
     return out;
 }
 

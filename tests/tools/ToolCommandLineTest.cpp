@@ -1,0 +1,380 @@
+// Every tool's command line, run as the real programs: --help and -h print the usage on standard
+// output with status 0, and one table of bad command lines, each with the status and message it
+// must give: usage mistakes (one line naming the mistake and pointing at --help, status 2), inputs
+// that cannot be read and outputs that cannot be written (status 1), and positions a tool refuses.
+#include "tests/runtime/songs/TestSongs.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestFiles.h"
+#include "tools/songlib/ModuleWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string Build = QELV_BINARY_DIR;
+const std::string Work  = std::string(QELV_BINARY_DIR) + "/tools-test";
+
+const char* const Capture   = "tools/capture/qelv-capture";
+const char* const Song      = "tools/song/qelv-song";
+const char* const MeshGen   = "tools/meshgen/qelv-meshgen";
+const char* const GlyphGen  = "tools/glyphgen/qelv-glyphgen";
+const char* const FlowerGen = "tools/flowergen/qelv-flowergen";
+const char* const Windowed  = "platform/qelv-windowed";
+
+struct ToolRun {
+    int status = -1; // exit status, -1 when it did not exit normally
+    std::string output, errors;
+};
+
+void writeFile(const std::string& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+}
+
+void writeFile(const std::string& file, const std::vector<uint8_t>& bytes) {
+    writeFile(file, std::string(bytes.begin(), bytes.end()));
+}
+
+// The words with {work}, {source} and {song}-style names replaced by the test's files.
+std::string expand(std::string word) {
+    const std::pair<const char*, std::string> names[] = {
+        {"{work}", Work},
+        {"{source}", QELV_SOURCE_DIR},
+    };
+    for (const auto& [name, value] : names) {
+        for (size_t at = word.find(name); at != std::string::npos; at = word.find(name)) {
+            word.replace(at, std::string(name).size(), value);
+        }
+    }
+    return word;
+}
+
+// Runs the program with its output and errors kept in files of logs.
+ToolRun runTool(const std::string& program, const std::vector<std::string>& args,
+                const std::vector<std::string>& env = {}, const std::string& logs = Work) {
+    const std::string out = logs + "/stdout.txt", err = logs + "/stderr.txt";
+    std::vector<std::string> all = {Build + "/" + program};
+    for (const std::string& a : args) {
+        all.push_back(expand(a));
+    }
+    std::vector<std::string> environment;
+    for (const std::string& e : env) {
+        environment.push_back(expand(e));
+    }
+    ToolRun run;
+    const pid_t pid = spawnChild(all, environment, {.log = err, .logErrorsOnly = true, .outputLog = out});
+    if (pid < 0) {
+        return run;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.output = readWholeFile(out);
+    run.errors = readWholeFile(err);
+    return run;
+}
+
+// The files the command lines name: song images, a folder, a used frames folder, a stand-in ffmpeg
+// that reads everything and exits 0 without writing.
+class ToolCommandLine : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        std::system(("rm -rf '" + Work + "'").c_str());
+        mkdir(Work.c_str(), 0777);
+        writeFile(Work + "/song.qxm", TimelineSong(6, 125, false));
+        // Two orders of one four-row pattern and no instruments: its XM export is a few hundred bytes.
+        ModuleDescription tiny;
+        tiny.channelCount = 1;
+        tiny.orders       = {0, 0};
+        tiny.patterns     = {WriterPattern{4, {}}};
+        writeFile(Work + "/tiny.qxm", WriteModule(tiny));
+        mkdir((Work + "/a-folder").c_str(), 0777);
+        mkdir((Work + "/used-frames").c_str(), 0777);
+        writeFile(Work + "/used-frames/frame-00000.png", "an earlier capture's frame");
+        mkdir((Work + "/stand-in").c_str(), 0777);
+        writeFile(Work + "/stand-in/ffmpeg",
+                  "#!/bin/sh\ncat <&3 >/dev/null & cat <&4 >/dev/null\nwait\nexit 0\n");
+        chmod((Work + "/stand-in/ffmpeg").c_str(), 0755);
+    }
+};
+
+} // namespace
+
+TEST(ToolHelp, EveryProgramAnswersHelpWithItsUsage) {
+    const std::string logs = std::string(QELV_BINARY_DIR) + "/tools-help-test";
+    mkdir(logs.c_str(), 0777);
+    const struct {
+        const char* program;
+        std::vector<std::string> before; // the subcommand
+        const char* usage;               // how standard output begins
+    } programs[] = {
+        {Capture, {}, "usage: qelv-capture "},
+        {Song, {}, "usage: qelv-song COMMAND"},
+        {Song, {"build"}, "usage: qelv-song build SRC_DIR"},
+        {Song, {"info"}, "usage: qelv-song info [FILE.qxm]"},
+        {Song, {"wav"}, "usage: qelv-song wav [FILE.qxm] -o FILE.wav"},
+        {Song, {"xm"}, "usage: qelv-song xm [FILE.qxm] -o FILE.xm"},
+        {MeshGen, {}, "usage: qelv-meshgen "},
+        {GlyphGen, {}, "usage: qelv-glyphgen DATA"},
+        {FlowerGen, {}, "usage: qelv-flowergen SOURCE OUTPUT"},
+        {Windowed, {}, "usage: qelv-windowed"},
+    };
+    for (const auto& p : programs) {
+        for (const char* help : {"--help", "-h"}) {
+            std::vector<std::string> args = p.before;
+            args.push_back(help);
+            const ToolRun run      = runTool(p.program, args, {}, logs);
+            const std::string what = std::string(p.program) + " " + help;
+            EXPECT_EQ(run.status, 0) << what << "\n" << run.errors;
+            EXPECT_EQ(run.output.rfind(p.usage, 0), 0u) << what << "\n" << run.output;
+            EXPECT_EQ(run.errors, "") << what;
+        }
+    }
+    // --help counts wherever it stands among the options.
+    const ToolRun late = runTool(Capture, {"--fps", "30", "--help"}, {}, logs);
+    EXPECT_EQ(late.status, 0);
+    EXPECT_EQ(late.output.rfind("usage: qelv-capture ", 0), 0u) << late.output;
+}
+
+TEST_F(ToolCommandLine, EachBadCommandLineGetsItsStatusAndMessage) {
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        int status;
+        const char* says;             // on standard error
+        const char* neverSays;        // nowhere on standard error, when given
+        std::vector<std::string> env; // entries replacing the environment's
+        const char* leavesNo;         // a file that must not exist after the run, when given
+    } lines[] = {
+        // Usage mistakes: one line, status 2.
+        {Capture, {"--speed", "2"}, 2, "unknown option \"--speed\"", nullptr, {}, nullptr},
+        {Capture, {"--fps"}, 2, "--fps needs a value", nullptr, {}, nullptr},
+        {Capture,
+         {"--fps", "0"},
+         2,
+         "--fps wants a whole number from 1 to 1000, not \"0\"",
+         nullptr,
+         {},
+         nullptr},
+        {Capture,
+         {"--fps=30x"},
+         2,
+         "--fps wants a whole number from 1 to 1000, not \"30x\"",
+         nullptr,
+         {},
+         nullptr},
+        {Capture, {"--png", "--at", "7:0"}, 2, "--png needs a value", nullptr, {}, nullptr},
+        {Capture, {"--at", "7:0"}, 2, "--at and --png go together", nullptr, {}, nullptr},
+        {Capture, {"--at", "7:256", "--png", "x.png"}, 2, "--at wants ORDER:ROW", nullptr, {}, nullptr},
+        {Capture, {"--to", "4294967296:0"}, 2, "not \"4294967296:0\"", nullptr, {}, nullptr},
+        {Capture, {"--to", "0:0"}, 2, "--to 0:0 lies before the show's start at 1:0", nullptr, {}, nullptr},
+        {Capture,
+         {"--at", "9:0", "--png", "x.png", "--to", "5:0"},
+         2,
+         "--at 9:0 lies past --to 5:0",
+         nullptr,
+         {},
+         nullptr},
+        {Capture,
+         {"--song", "{work}/song.qxm", "--to", "20:0"},
+         2,
+         "--to 20:0 lies past the song's order list (orders 0 to 16)",
+         nullptr,
+         {},
+         nullptr},
+        {Capture,
+         {"--song", "{work}/song.qxm", "--at", "3:64", "--png", "x.png"},
+         2,
+         "--at 3:64 lies past the end of order 3 (rows 0 to 63)",
+         nullptr,
+         {},
+         nullptr},
+        {Song, {}, 2, "a command is needed: build, info, wav or xm", nullptr, {}, nullptr},
+        {Song, {"frob"}, 2, "unknown command \"frob\"", nullptr, {}, nullptr},
+        {Song, {"build"}, 2, "the source folder SRC_DIR is missing", nullptr, {}, nullptr},
+        {Song,
+         {"build", "{source}/data/song"},
+         2,
+         "nothing to do: give -o, --cpp or --check",
+         nullptr,
+         {},
+         nullptr},
+        {Song, {"info", "a.qxm", "b.qxm"}, 2, "unexpected argument \"b.qxm\"", nullptr, {}, nullptr},
+        {Song, {"wav"}, 2, "an output file (-o FILE) is needed", nullptr, {}, nullptr},
+        {Song, {"xm", "-o"}, 2, "-o needs a value", nullptr, {}, nullptr},
+        {Song,
+         {"wav", "-o", "{work}/w.wav", "--from", "4294967297"},
+         2,
+         "--from wants a whole number from 0 to 255, not \"4294967297\"",
+         nullptr,
+         {},
+         "{work}/w.wav"},
+        {Song,
+         {"wav", "-o", "{work}/w.wav", "--to", "4294967296:0"},
+         2,
+         "--to wants ORDER:ROW",
+         nullptr,
+         {},
+         "{work}/w.wav"},
+        {Song,
+         {"wav", "-o", "{work}/w.wav", "--from", "20"},
+         2,
+         "--from 20 lies past the song's order list (orders 0 to 16)",
+         nullptr,
+         {},
+         "{work}/w.wav"},
+        {Song,
+         {"wav", "-o", "{work}/w.wav", "--from", "5", "--to", "2:0"},
+         2,
+         "--to 2:0 comes before --from 5",
+         nullptr,
+         {},
+         "{work}/w.wav"},
+        {MeshGen, {"a", "b"}, 2, "unexpected argument \"b\"", nullptr, {}, nullptr},
+        {MeshGen, {"--check=yes"}, 2, "--check takes no value", nullptr, {}, nullptr},
+        {GlyphGen, {}, 2, "the data folder DATA is missing", nullptr, {}, nullptr},
+        {GlyphGen,
+         {"--sheet", "{source}/data"},
+         2,
+         "--sheet needs the picture to write (PGM) after DATA",
+         nullptr,
+         {},
+         nullptr},
+        {GlyphGen,
+         {"--check", "--sheet", "d", "p"},
+         2,
+         "--check and --sheet do not go together",
+         nullptr,
+         {},
+         nullptr},
+        {FlowerGen, {}, 2, "the description SOURCE is missing", nullptr, {}, nullptr},
+        {FlowerGen,
+         {"--check", "{source}/data/flower/flower.txt"},
+         2,
+         "--check needs the FILE to compare after SOURCE",
+         nullptr,
+         {},
+         nullptr},
+        {FlowerGen, {"a", "b", "c"}, 2, "unexpected argument \"c\"", nullptr, {}, nullptr},
+        {Windowed, {"--full-screen"}, 2, "unknown option \"--full-screen\"", nullptr, {}, nullptr},
+        // Inputs that cannot be read, and outputs that cannot be written: status 1.
+        {Song, {"info", "{work}/a-folder"}, 1, "a-folder: is a folder", nullptr, {}, nullptr},
+        {Capture, {"--song", "{work}/a-folder"}, 1, "a-folder: is a folder", nullptr, {}, nullptr},
+        {Song, {"info", "/dev/zero"}, 1, "/dev/zero: too large (more than 16 MiB)", nullptr, {}, nullptr},
+        {Capture,
+         {"--song", "/dev/zero"},
+         1,
+         "/dev/zero: too large (more than 16 MiB)",
+         nullptr,
+         {},
+         nullptr},
+        {Song,
+         {"build", "{source}/data/song", "--check", "/dev/zero"},
+         1,
+         "/dev/zero: too large",
+         nullptr,
+         {},
+         nullptr},
+        {Song,
+         {"info", "{work}/no-such.qxm"},
+         1,
+         "no-such.qxm: cannot be read (No such file or directory)",
+         nullptr,
+         {},
+         nullptr},
+        {FlowerGen,
+         {"--check", "{source}/data/flower/flower.txt", "{work}/a-folder"},
+         1,
+         "a-folder: is a folder",
+         nullptr,
+         {},
+         nullptr},
+        {Song,
+         {"xm", "{work}/tiny.qxm", "-o", "/dev/full"},
+         1,
+         "/dev/full: cannot be written (No space left on device)",
+         "bytes",
+         {},
+         nullptr},
+        {Song,
+         {"xm", "-o", "{work}/no-such-folder/song.xm"},
+         1,
+         "no-such-folder/song.xm: cannot be written",
+         nullptr,
+         {},
+         nullptr},
+        {Capture,
+         {"--song", "{work}/song.qxm", "--wav", "/dev/full", "--to", "1:2"},
+         1,
+         "/dev/full: cannot be written",
+         "wrote",
+         {},
+         nullptr},
+        // A write failure says what failed, not that a position was never reached.
+        {Capture,
+         {"--song", "{work}/song.qxm", "--at", "1:2", "--png", "{work}/no-such-folder/x.png", "--wav",
+          "{work}/failed.wav"},
+         1,
+         "no-such-folder/x.png: cannot be written",
+         "never reached",
+         {},
+         "{work}/failed.wav"},
+        // A used frames folder is refused, not mixed with the new frames.
+        {Capture,
+         {"--song", "{work}/song.qxm", "--frames", "{work}/used-frames", "--to", "1:2"},
+         1,
+         "used-frames: the folder already holds files",
+         nullptr,
+         {},
+         "{work}/used-frames/frame-00001.png"},
+        // An encoder that ends well without writing leaves no video and no claim of one.
+        {Capture,
+         {"--song", "{work}/song.qxm", "--video", "{work}/stand-in.mp4", "--to", "1:2"},
+         1,
+         "ffmpeg ended without writing a whole",
+         "wrote",
+         {"PATH={work}/stand-in:/usr/bin:/bin"},
+         "{work}/stand-in.mp4"},
+    };
+    for (const auto& l : lines) {
+        std::string what = l.program;
+        for (const std::string& a : l.args) {
+            what += " " + a;
+        }
+        const ToolRun run = runTool(l.program, l.args, l.env);
+        EXPECT_EQ(run.status, l.status) << what << "\n" << run.errors;
+        EXPECT_NE(run.errors.find(l.says), std::string::npos) << what << "\n" << run.errors;
+        if (l.neverSays != nullptr) {
+            EXPECT_EQ(run.errors.find(l.neverSays), std::string::npos) << what << "\n" << run.errors;
+            EXPECT_EQ(run.output.find(l.neverSays), std::string::npos) << what << "\n" << run.output;
+        }
+        if (l.status == 2) {
+            // One line, naming the program and pointing at its --help; nothing on standard output.
+            const std::string program =
+                l.program == std::string(Song) && !l.args.empty() && l.args[0] != "frob"
+                    ? "qelv-song " + l.args[0]
+                    : std::string(l.program).substr(std::string(l.program).rfind('/') + 1);
+            EXPECT_EQ(run.errors.rfind(program + ": ", 0), 0u) << what << "\n" << run.errors;
+            EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << what << "\n" << run.errors;
+            EXPECT_NE(run.errors.find("see " + program + " --help\n"), std::string::npos) << what << "\n"
+                                                                                          << run.errors;
+            EXPECT_EQ(run.output, "") << what;
+        }
+        if (l.leavesNo != nullptr) {
+            EXPECT_FALSE(pathExists(expand(l.leavesNo))) << what << " left " << expand(l.leavesNo);
+        }
+    }
+    // No run left a temporary file behind in the work folder.
+    const std::string left = Work + "/left.txt";
+    std::system(
+        ("ls '" + Work + "' '" + Work + "/used-frames' | grep -c '\\.part-' > '" + left + "'").c_str());
+    EXPECT_EQ(readWholeFile(left), "0\n");
+}
