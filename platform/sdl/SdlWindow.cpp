@@ -1,10 +1,13 @@
 // The window services on SDL2: one OpenGL window (borderless full screen over the desktop's own
 // mode, or a 640x480 window), its compatibility context with the picture framebuffer (640x480, or
-// the size QELV_PICTURE asks for), and SDL's events turned into the window procedure's messages.
+// the size QELV_PICTURE asks for), and SDL's events turned into the window procedure's messages;
+// a display that fails under the window ends the show through the destroy sequence too.
 #include "platform/PlatformWindow.h"
 
+#include "platform/PlatformExit.h"
 #include "platform/gl/PictureFramebuffer.h"
 #include "platform/gl/PictureSetting.h"
+#include "platform/sdl/SdlDisplayWatch.h"
 
 #include <SDL.h>
 
@@ -97,9 +100,42 @@ void clientSize(int32_t* width, int32_t* height) {
     *height = h;
 }
 
+// The X server went away (this runs inside the Xlib call that found out): the destroy sequence runs
+// at once, sending nothing more to the server, and the process ends with status 0 as at every end
+// of the show.
+void displayLost() {
+    static bool ending = false;
+    if (!ending) {
+        ending = true;
+        std::fprintf(stderr, "qelv: the display went away\n");
+        deliver(PlatformDestroy, 0, 0);
+    }
+    PlatformExit(0);
+}
+
+// The window was destroyed from outside, or the server refuses the show's requests: the show ends
+// through its destroy sequence, as when the window is closed. A refusal is the usual first news of
+// a destroyed window; its DestroyNotify may still wait in the queue.
+void windowLost() {
+    SDL_Event waiting[32];
+    const int count = SDL_PeepEvents(waiting, 32, SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
+    for (int i = 0; i < count; ++i) {
+        noteWindowSystemEvent(waiting[i]);
+    }
+    if (displayWindowDestroyed()) {
+        std::fprintf(stderr, "qelv: the window was destroyed from outside\n");
+    } else {
+        std::fprintf(stderr, "qelv: the display refused a request (X error %d)\n", displayRefusal());
+    }
+    PlatformDestroyWindow(&shell.window);
+}
+
 // Hands one SDL event to the procedure as its message; ignores the events it has none for.
 void translate(const SDL_Event& event) {
     switch (event.type) {
+    case SDL_SYSWMEVENT:
+        noteWindowSystemEvent(event);
+        break;
     case SDL_QUIT:
         deliver(PlatformClose, 0, 0);
         break;
@@ -184,6 +220,7 @@ PlatformWindow* PlatformCreateWindow(const char*, const char* title, int32_t wid
     shell.window.pictureWidth  = width;
     shell.window.pictureHeight = height;
     shell.windowMade           = true;
+    watchDisplay(shell.window.sdl, displayLost);
     SDL_ShowCursor(SDL_DISABLE);
     deliver(PlatformCreate, 0, 0);
     return &shell.window;
@@ -230,7 +267,10 @@ bool PlatformCreateContext(PlatformWindow* window) {
 
 void PlatformDeleteContext(PlatformWindow* window) {
     if (window->context != nullptr) {
-        SDL_GL_DeleteContext(window->context);
+        // With the server gone, deleting the context would only talk to it again.
+        if (displayState() != DisplayGone) {
+            SDL_GL_DeleteContext(window->context);
+        }
         window->context = nullptr;
         pictureForget();
     }
@@ -284,11 +324,18 @@ void PlatformDestroyWindow(PlatformWindow* window) {
 
 bool PlatformMessageWaiting() {
     SDL_PumpEvents();
+    if (displayState() != DisplayWorking) {
+        return true; // the window's end waits to be dispatched
+    }
     SDL_Event event;
     return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
 }
 
 bool PlatformDispatchMessage() {
+    if (displayState() != DisplayWorking) {
+        windowLost();
+        return false;
+    }
     SDL_Event event;
     if (SDL_WaitEvent(&event) == 0) {
         return true;

@@ -1,7 +1,8 @@
 // The real qelv binary on a real X server (Xvfb on a free display, started and stopped here):
 // it starts, draws the opening, and Escape sent through xdotool ends it promptly with status 0,
 // with SDL's disk sound driver and with no sound device at all; with QELV_PICTURE=native it draws
-// a sharp, anti-aliased picture as high as a large display.
+// a sharp, anti-aliased picture as high as a large display; its window destroyed by another client
+// or the server ending under it, it still ends with status 0.
 #include <gtest/gtest.h>
 
 #include "tests/support/ChildProcess.h"
@@ -117,6 +118,48 @@ class ShowBinary : public ::testing::Test {
         }
         EXPECT_EQ(status, 0);
         EXPECT_LT(std::chrono::duration<double>(Clock::now() - pressed).count(), 2.0);
+    }
+
+    // Runs the show until it draws the opening, then destroys its window from another client
+    // (xdotool windowclose) or ends the X server under it: either way the show ends through its
+    // destroy sequence with status 0, saying what happened in its own words, not Xlib's.
+    void showEndsWhenTheDisplayFails(bool serverEnds) {
+        startServer();
+        ASSERT_FALSE(display.empty());
+        const std::string log = path(serverEnds ? "server-gone.log" : "window-gone.log");
+        std::remove(log.c_str());
+        const pid_t show = spawn({Show}, {"DISPLAY=" + display, "SDL_AUDIODRIVER=no-such-driver"}, log);
+        ASSERT_GT(show, 0);
+        size_t lit = 0, pixels = 1;
+        for (int tries = 0; tries < 12 && lit <= pixels / 2; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            ASSERT_EQ(waitFor(show, 0.0), -1) << "the show ended by itself";
+            lit = litPixels(&pixels);
+        }
+        ASSERT_GT(lit, pixels / 2) << "the show should be drawing the opening";
+
+        if (serverEnds) {
+            kill(server, SIGTERM);
+            waitFor(server, 10.0);
+            server = -1;
+        } else {
+            EXPECT_EQ(run({"xdotool", "search", "--name", "^qelv$", "windowclose"}, {"DISPLAY=" + display}),
+                      0);
+        }
+        const int status = waitFor(show, 5.0);
+        if (status == -1) {
+            kill(show, SIGKILL);
+            waitFor(show, 1.0);
+        }
+        EXPECT_EQ(status, 0) << "-1: killed by a signal, or still running after 5 s";
+        std::ifstream in(log);
+        const std::string messages((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(
+            messages.find(serverEnds ? "qelv: the display went away" : "qelv: the window was destroyed"),
+            std::string::npos)
+            << messages;
+        EXPECT_EQ(messages.find("X Error"), std::string::npos) << messages;
+        EXPECT_EQ(messages.find("X connection"), std::string::npos) << messages;
     }
 
     // Screenshot of the whole screen through ffmpeg: the pixels that are not black inside the
@@ -276,6 +319,14 @@ TEST_F(ShowBinary, DrawsAndEndsOnEscapeWithTheDiskSoundDriver) {
 
 TEST_F(ShowBinary, DrawsAndEndsOnEscapeWithNoSoundDevice) {
     showEndsOnEscape({"SDL_AUDIODRIVER=no-such-driver"});
+}
+
+TEST_F(ShowBinary, EndsWithStatusZeroWhenAnotherClientDestroysItsWindow) {
+    showEndsWhenTheDisplayFails(false);
+}
+
+TEST_F(ShowBinary, EndsWithStatusZeroWhenTheXServerGoesAway) {
+    showEndsWhenTheDisplayFails(true);
 }
 
 TEST_F(ShowBinary, WithoutGlReportsTheVideoErrorAndEndsWithStatusZero) {
