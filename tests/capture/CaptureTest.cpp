@@ -133,6 +133,85 @@ TEST(CaptureOptions, RejectsMistakesWithAMessage) {
     }
 }
 
+TEST(CaptureOptions, TakesA4By3SizeAndSamplesWithFourSamplesForAnySizeByDefault) {
+    const struct {
+        std::vector<const char*> args;
+        int32_t width, height, samples; // CaptureSamples
+    } cases[] = {
+        {{"qelv-capture"}, 640, 480, 1},
+        {{"qelv-capture", "--size", "1920x1440"}, 1920, 1440, 4},
+        {{"qelv-capture", "--size=2880x2160", "--samples", "8"}, 2880, 2160, 8},
+        {{"qelv-capture", "--samples", "4"}, 640, 480, 4},
+        {{"qelv-capture", "--size", "320x240", "--samples", "1"}, 320, 240, 1},
+    };
+    for (const auto& c : cases) {
+        CaptureOptions options;
+        CommandLine line("qelv-capture", CaptureUsage(), static_cast<int>(c.args.size()), c.args.data());
+        ParseCaptureOptions(line, options);
+        ASSERT_FALSE(line.failed()) << line.mistake();
+        EXPECT_EQ(options.width, c.width) << c.args.back();
+        EXPECT_EQ(options.height, c.height) << c.args.back();
+        EXPECT_EQ(CaptureSamples(options), c.samples) << c.args.back();
+    }
+    const struct {
+        std::vector<const char*> args;
+        const char* says;
+    } bad[] = {
+        {{"qelv-capture", "--size", "1920x1080"}, "4:3"},
+        {{"qelv-capture", "--size", "1920"}, "WIDTHxHEIGHT"},
+        {{"qelv-capture", "--size", "640x480x4"}, "WIDTHxHEIGHT"},
+        {{"qelv-capture", "--size", "0x0"}, "from 4x3"},
+        {{"qelv-capture", "--size", "65536x49152"}, "16384"},
+        {{"qelv-capture", "--samples", "0"}, "--samples"},
+        {{"qelv-capture", "--samples", "4x"}, "--samples"},
+    };
+    for (const auto& b : bad) {
+        CaptureOptions options;
+        CommandLine line("qelv-capture", CaptureUsage(), static_cast<int>(b.args.size()), b.args.data());
+        ParseCaptureOptions(line, options);
+        EXPECT_TRUE(line.failed()) << b.args.back();
+        EXPECT_NE(line.mistake().find(b.says), std::string::npos) << line.mistake();
+    }
+}
+
+TEST(CaptureTool, AtAnotherSizeFramesReadBehindTheDrawingEqualTheFrameReadAtOnce) {
+    // At 10 frames a second row 41 (4.92 s) is first drawn by frame 50 (5.0 s): the frame --at 1:41
+    // writes, read back at once, and the one --frames writes through the pixel buffers and workers.
+    const std::string song   = writeSong("silent-sized.qxm", TimelineSong(6, 125, false));
+    const std::string folder = path("sized-frames");
+    const std::string png    = path("sized-1-41.png");
+    std::system(("rm -rf '" + folder + "'").c_str());
+    std::remove(png.c_str());
+    ToolRun run =
+        runTool({"--song", song, "--fps", "10", "--size", "320x240", "--frames", folder, "--to", "1:44"});
+    ASSERT_EQ(run.status, 0) << run.messages;
+    // The progress line says how fast the frames come and how long the rest will take.
+    EXPECT_NE(run.messages.find(" fps "), std::string::npos) << run.messages;
+    EXPECT_NE(run.messages.find(" left"), std::string::npos) << run.messages;
+    run = runTool({"--song", song, "--fps", "10", "--size", "320x240", "--at", "1:41", "--png", png});
+    ASSERT_EQ(run.status, 0) << run.messages;
+
+    ShowFrame written, atOnce;
+    ASSERT_TRUE(readPngRgb(folder + "/frame-00050.png", written));
+    ASSERT_TRUE(readPngRgb(png, atOnce));
+    EXPECT_EQ(written.width, 320);
+    EXPECT_EQ(written.height, 240);
+    EXPECT_EQ(written.rgb, atOnce.rgb);
+    // Every frame up to the first at 1:44 (5.28 s: frame 53) is there at its size, none after;
+    // frame 49 still shows row 40.
+    ShowFrame after;
+    EXPECT_FALSE(readPngRgb(folder + "/frame-00054.png", after));
+    for (int frame = 0; frame <= 53; ++frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%05d.png", frame);
+        ShowFrame each;
+        EXPECT_TRUE(readPngRgb(folder + name, each) && each.width == 320 && each.height == 240) << name;
+    }
+    ShowFrame before;
+    ASSERT_TRUE(readPngRgb(folder + "/frame-00049.png", before));
+    EXPECT_NE(before.rgb, atOnce.rgb) << "the frame before shows the same picture";
+}
+
 TEST(CaptureTool, TheFirstFrameIsBlackUnderFromBlack) {
     const std::string song = writeSong("silent.qxm", TimelineSong(6, 125, false));
     const std::string png  = path("at-1-0.png");
@@ -203,6 +282,32 @@ TEST(CaptureTool, WritesAnMp4WithH264AndAacThroughFfmpeg) {
     // Row 16 begins 1.92 s in, on the tick that runs at the start of the 49th frame's mix, so the
     // 50th frame (index 49) is the first drawn at 1:16.
     EXPECT_NE(streams.find("nb_frames=50"), std::string::npos) << streams;
+}
+
+TEST(CaptureTool, WritesAnotherSizeAsHighProfileYuv420pH264AtTheFrameRate) {
+    const std::string song  = writeSong("loud-sized.qxm", TimelineSong(6, 125, true));
+    const std::string video = path("sized.mp4");
+    std::remove(video.c_str());
+    const ToolRun run =
+        runTool({"--song", song, "--fps", "60", "--size", "320x240", "--video", video, "--to", "1:4"});
+    ASSERT_EQ(run.status, 0) << run.messages;
+    const std::string probe   = path("sized-probe.txt");
+    const std::string command = "ffprobe -v error -select_streams v -show_entries "
+                                "stream=codec_name,profile,pix_fmt,width,height,r_frame_rate -of compact '" +
+                                video + "' > '" + probe + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(probe);
+    const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* field : {"codec_name=h264", "profile=High", "pix_fmt=yuv420p", "width=320", "height=240",
+                              "r_frame_rate=60/1"}) {
+        EXPECT_NE(stream.find(field), std::string::npos) << field << " in " << stream;
+    }
+    // +faststart: the movie box comes before the media data.
+    std::ifstream file(video, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_NE(bytes.find("moov"), std::string::npos);
+    ASSERT_NE(bytes.find("mdat"), std::string::npos);
+    EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
 }
 
 TEST(CaptureTool, WritesEveryFrameAsAPngIntoTheFolder) {

@@ -22,7 +22,7 @@ std::string captureToolPath() {
     return std::string(QELV_BINARY_DIR) + "/tools/capture/qelv-capture";
 }
 
-bool captureShowFrame(const char* at, int fps, const char* tag, ShowFrame& frame) {
+bool captureShowFrame(const char* at, int fps, const char* tag, ShowFrame& frame, const char* size) {
     std::string name   = at;
     const size_t colon = name.find(':');
     if (colon != std::string::npos)
@@ -30,6 +30,7 @@ bool captureShowFrame(const char* at, int fps, const char* tag, ShowFrame& frame
     const std::string png = std::string(QELV_BINARY_DIR) + "/" + tag + "-" + name + ".png";
     std::remove(png.c_str());
     const std::string command = captureToolPath() + " --fps " + std::to_string(fps) + " --at " + at +
+                                (size != nullptr ? std::string(" --size ") + size : std::string()) +
                                 " --png '" + png + "' > /dev/null 2>&1";
     if (std::system(command.c_str()) != 0)
         return false;

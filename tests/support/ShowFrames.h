@@ -19,6 +19,7 @@ bool readPngRgb(const std::string& path, ShowFrame& frame);
 std::string captureToolPath();
 
 // Renders the show from its start at fps frames a second and reads back the first frame drawn at
-// `at` ("ORDER:ROW"), kept as <build>/<tag>-ORDER-ROW.png for a person to look at. False when the
-// tool fails or the picture cannot be read.
-bool captureShowFrame(const char* at, int fps, const char* tag, ShowFrame& frame);
+// `at` ("ORDER:ROW"), kept as <build>/<tag>-ORDER-ROW.png for a person to look at; on a picture of
+// size ("WxH", with the tool's default samples for it) when one is given. False when the tool fails
+// or the picture cannot be read.
+bool captureShowFrame(const char* at, int fps, const char* tag, ShowFrame& frame, const char* size = nullptr);

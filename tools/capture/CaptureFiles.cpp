@@ -33,7 +33,7 @@ std::string FindFfmpeg() {
 }
 
 bool VideoStart(VideoEncoder& encoder, const std::string& ffmpeg, const std::string& path, int32_t fps,
-                std::string& error) {
+                int32_t width, int32_t height, std::string& error) {
     if (!OutputOpen(encoder.file, path, error)) {
         return false;
     }
@@ -50,16 +50,20 @@ bool VideoStart(VideoEncoder& encoder, const std::string& ffmpeg, const std::str
         *fd = raised;
     }
     const std::string rate = std::to_string(fps);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
     // Both inputs are raw and fully described, so ffmpeg need not probe them (probing one pipe while
     // the other fills would stall both sides).
     // clang-format off
     std::vector<std::string> args = {
         ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
         "-probesize", "32", "-analyzeduration", "0",
-        "-f", "rawvideo", "-pix_fmt", "rgba", "-s", "640x480", "-r", rate, "-i", "pipe:3",
+        "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size, "-r", rate, "-i", "pipe:3",
         "-probesize", "32", "-analyzeduration", "0",
         "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "pipe:4",
-        "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
+        // For quality: CRF 16 holds the faint trails and wires; the quick preset keeps the cores for
+        // the drawing (at a fixed CRF a slower preset makes a smaller file, not a better one).
+        "-c:v", "libx264", "-profile:v", "high", "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p",
+        "-r", rate,
         "-c:a", "aac", "-b:a", "192k",
         "-movflags", "+faststart", encoder.file.writing};
     // clang-format on

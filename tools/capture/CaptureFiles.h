@@ -17,11 +17,12 @@ struct VideoEncoder {
 };
 // The path of the ffmpeg command on PATH, or empty when there is none.
 std::string FindFfmpeg();
-// Starts ffmpeg writing path from 640x480 frames at fps; false with a message when it cannot. ffmpeg
+// Starts ffmpeg writing path from width x height frames at fps, encoded for quality (H.264 High
+// profile, yuv420p, CRF 16, the moov box first); false with a message when it cannot. ffmpeg
 // runs in a process group of its own, so that Ctrl-C reaches only the capture, which then ends the
 // video properly by closing the pipes.
 bool VideoStart(VideoEncoder& encoder, const std::string& ffmpeg, const std::string& path, int32_t fps,
-                std::string& error);
+                int32_t width, int32_t height, std::string& error);
 // Hands ffmpeg one frame and its sound, writing to whichever pipe it reads so neither blocks it.
 bool VideoWrite(VideoEncoder& encoder, const uint8_t* rgba, uint32_t rgbaBytes, const int16_t* sound,
                 uint32_t soundValues);

@@ -1,8 +1,9 @@
 // qelv-capture: renders the show offline, deterministically, through the headless context. Each
 // video frame is drawn at the song position the mix has reached, then the song is mixed for
 // exactly the sound frames that video frame covers (44100 / fps, the remainder carried), and the
-// show clock is stepped by one frame. Writes PNG frames, a WAV soundtrack and an MP4 through ffmpeg;
-// SIGINT and SIGTERM stop it at the frame it is on with every file finished up to there.
+// show clock is stepped by one frame. Writes PNG frames, a WAV soundtrack and an MP4 through ffmpeg
+// (the frames read back and written behind the drawing, see FramePipeline), at 640x480 or any 4:3
+// size; SIGINT and SIGTERM stop it at the frame it is on with every file finished up to there.
 #include "data/SongImage.h"
 #include "music/AudioOutput.h"
 #include "music/ModulePlayer.h"
@@ -14,12 +15,14 @@
 #include "runtime/ShowDispatch.h"
 #include "tools/capture/CaptureFiles.h"
 #include "tools/capture/CaptureOptions.h"
+#include "tools/capture/FramePipeline.h"
 #include "tools/common/ToolFiles.h"
 #include "tools/common/WavWriter.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -46,7 +49,6 @@ enum class CaptureEnd {
 struct Capture {
     CaptureOptions options;
     std::vector<uint8_t> songFile; // the --song image, when given
-    std::vector<uint8_t> rgba;     // one frame, 640 x 480 RGBA
     std::vector<int32_t> mix;      // one frame's sound, 1/1 sample value, left and right
     std::vector<int16_t> pcm;      // the same saturated to 16 bits
     WavWriter wav;
@@ -59,6 +61,9 @@ struct Capture {
     SongPos previous   = {0, 0}; // of the frame before it
     WallClock::time_point started;
     WallClock::time_point lastProgress;
+    int64_t lastProgressFrame = 0;
+    double framesPerSecond    = 0.0; // drawn, over the last progress step
+    double showSeconds        = 0.0; // of the whole capture, from a silent run of the song beforehand
 };
 
 Capture capture;
@@ -90,12 +95,23 @@ void progress(bool last) {
     if (!last && now - capture.lastProgress < std::chrono::milliseconds(500)) {
         return;
     }
-    capture.lastProgress = now;
-    const double wall    = std::chrono::duration<double>(now - capture.started).count();
-    const double show    = static_cast<double>(capture.frame) / capture.options.fps;
-    std::fprintf(stderr, "\rqelv-capture: %2d:%-2d  frame %lld  %.1f s of show  %.2fx real time   ",
-                 capture.position.order, capture.position.row, static_cast<long long>(capture.frame), show,
-                 wall > 0 ? show / wall : 0.0);
+    const double step = std::chrono::duration<double>(now - capture.lastProgress).count();
+    if (step > 0.0) {
+        capture.framesPerSecond = static_cast<double>(capture.frame - capture.lastProgressFrame) / step;
+    }
+    capture.lastProgress      = now;
+    capture.lastProgressFrame = capture.frame;
+    const double wall         = std::chrono::duration<double>(now - capture.started).count();
+    const double show         = static_cast<double>(capture.frame) / capture.options.fps;
+    const double speed        = wall > 0 ? show / wall : 0.0;
+    // Time left: the show still to render at the speed so far.
+    const auto left =
+        static_cast<int64_t>(speed > 0.0 ? std::max(0.0, capture.showSeconds - show) / speed : 0.0);
+    std::fprintf(
+        stderr,
+        "\rqelv-capture: %2d:%-2d  frame %lld  %.1f s of show  %.2fx real time  %.1f fps  %lld:%02lld left  ",
+        capture.position.order, capture.position.row, static_cast<long long>(capture.frame), show, speed,
+        capture.framesPerSecond, static_cast<long long>(left / 60), static_cast<long long>(left % 60));
     capture.progressShown = !last;
     if (last) {
         std::fputc('\n', stderr);
@@ -142,10 +158,17 @@ bool finishStreams(std::vector<std::string>& finished) {
 // Finishes or removes every output, says how the capture ended and ends the process: status 0
 // only when all went well and every asked-for position was reached; 128 + the signal when stopped.
 [[noreturn]] void finishCapture(CaptureEnd end, const char* ending = nullptr) {
+    // The frames taken are written before anything is finished or said.
+    std::string framesError;
+    const bool framesWritten = FramePipelineFinish(&framesError);
     progress(true);
     const CaptureOptions& options = capture.options;
     if (ending != nullptr) {
         say("at %s %s", positionText(capture.position).c_str(), ending);
+    }
+    if (!framesWritten && end != CaptureEnd::Failed) {
+        say("%s", framesError.c_str());
+        end = CaptureEnd::Failed;
     }
     int status = 0;
     std::vector<std::string> finished;
@@ -200,7 +223,7 @@ int64_t captureProc(PlatformWindow* window, PlatformMessage message, int64_t, in
             finishCapture(CaptureEnd::Failed);
         }
         ShowInit(window);
-        SetViewport(HeadlessWidth, HeadlessHeight);
+        SetViewport(headlessWidth(), headlessHeight());
     } else if (message == PlatformDestroy) {
         finishCapture(CaptureEnd::ShowEnded, "nothing of the show is active here: the show ended in order");
     }
@@ -221,10 +244,26 @@ bool writePicture(const std::string& path, std::string& error) {
     return OutputCommit(out, error);
 }
 
-bool writeFramePng(std::string& error) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%05lld.png", static_cast<long long>(capture.frame));
-    return writePicture(capture.options.framesDir + name, error);
+// Seconds of show the capture will render, for the time left: the song played silently, on a copy,
+// from the start until the stop position, the end scene's first row or the wrap to order 0.
+double captureShowSeconds(const uint8_t* song, uint32_t songBytes, const CaptureOptions& options) {
+    static ModulePlayer dryRecord;
+    std::vector<uint8_t> copy(song, song + songBytes);
+    PlayerLoad(copy.data(), songBytes, &dryRecord);
+    PlayerStart(CaptureStart.order);
+    const SongPos end       = options.toGiven ? options.to : SongPos{16, 62};
+    constexpr int32_t Chunk = 1024;
+    std::vector<int32_t> mix(2 * Chunk);
+    int64_t frames = 0;
+    for (; frames < SoundRate * 3600; frames += Chunk) {
+        const SongPos now = unpackSongPos(PlayerPosition());
+        if (!songPosBefore(now, end) || now.order == 0) {
+            break;
+        }
+        PlayerMix(Chunk, mix.data());
+    }
+    PlayerStop();
+    return static_cast<double>(frames) / SoundRate;
 }
 
 // The --frames folder, made when missing. One that holds anything is refused: frames of an earlier
@@ -289,6 +328,7 @@ int main(int argc, char** argv) {
         song      = capture.songFile.data();
         songBytes = static_cast<uint32_t>(capture.songFile.size());
     }
+    capture.showSeconds = captureShowSeconds(song, songBytes, options);
     PlayerLoad(song, songBytes, &captureRecord);
     if (PlayerLoadError() != nullptr) {
         say("the song does not load: %s", PlayerLoadError());
@@ -307,7 +347,8 @@ int main(int argc, char** argv) {
         say("%s", error.c_str());
         return FileStatus;
     }
-    if (!options.video.empty() && !VideoStart(capture.video, ffmpeg, options.video, options.fps, error)) {
+    if (!options.video.empty() && !VideoStart(capture.video, ffmpeg, options.video, options.fps,
+                                              options.width, options.height, error)) {
         say("%s", error.c_str());
         WavAbandon(capture.wav);
         return FileStatus;
@@ -319,7 +360,6 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &stop, nullptr);
     sigaction(SIGTERM, &stop, nullptr);
 
-    capture.rgba.resize(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
     const size_t mostFrames = static_cast<size_t>(SoundRate / options.fps + 1);
     capture.mix.resize(mostFrames * 2);
     capture.pcm.resize(mostFrames * 2);
@@ -328,12 +368,24 @@ int main(int argc, char** argv) {
     PlatformClockUseSteps();
     headlessSetExitHook(exitHook);
     PlatformRegisterClass("qelv", captureProc);
+    headlessSetPicture(options.width, options.height, CaptureSamples(options));
     PlatformCreateWindow("qelv", "qelv", HeadlessWidth, HeadlessHeight, false);
     PlayerStart(CaptureStart.order);
+    const bool streamFrames = !options.framesDir.empty() || !options.video.empty();
+    if (streamFrames) {
+        FrameOutputs outputs;
+        outputs.framesDir = options.framesDir;
+        outputs.video     = options.video.empty() ? nullptr : &capture.video;
+        outputs.width     = headlessWidth();
+        outputs.height    = headlessHeight();
+        if (!FramePipelineStart(outputs, &error)) {
+            say("%s", error.c_str());
+            finishCapture(CaptureEnd::Failed);
+        }
+    }
 
     const bool pngOnly =
         options.framesDir.empty() && options.video.empty() && options.wav.empty() && !options.toGiven;
-    const bool needPixels         = !options.video.empty();
     capture.started               = WallClock::now();
     capture.lastProgress          = capture.started;
     const int64_t countsPerSecond = PlatformClockFrequency();
@@ -362,13 +414,6 @@ int main(int argc, char** argv) {
                 finishCapture(CaptureEnd::PngWritten);
             }
         }
-        if (!options.framesDir.empty() && !writeFramePng(error)) {
-            say("%s", error.c_str());
-            finishCapture(CaptureEnd::Failed);
-        }
-        if (needPixels) {
-            headlessReadPixels(capture.rgba.data());
-        }
 
         // The sound this frame covers.
         const int64_t soundStart = capture.frame * SoundRate / options.fps;
@@ -385,10 +430,8 @@ int main(int argc, char** argv) {
             say("%s", error.c_str());
             finishCapture(CaptureEnd::Failed);
         }
-        if (!options.video.empty() &&
-            !VideoWrite(capture.video, capture.rgba.data(), static_cast<uint32_t>(capture.rgba.size()),
-                        capture.pcm.data(), frames * 2)) {
-            say("ffmpeg stopped reading");
+        if (streamFrames && !FramePipelineAdd(capture.frame, capture.pcm.data(), frames * 2, &error)) {
+            say("%s", error.c_str());
             finishCapture(CaptureEnd::Failed);
         }
 

@@ -2,6 +2,7 @@
 #include "tools/capture/CaptureOptions.h"
 
 #include "music/ModuleFormat.h"
+#include "platform/gl/PictureSetting.h"
 
 namespace {
 
@@ -29,15 +30,19 @@ void checkInSong(CommandLine& line, const char* option, SongPos position, const 
 } // namespace
 
 const char* CaptureUsage() {
-    return "usage: qelv-capture [--fps N] [--at ORDER:ROW --png FILE] [--frames DIR] [--video FILE.mp4]\n"
-           "                    [--wav FILE.wav] [--to ORDER:ROW] [--song FILE.qxm]\n"
+    return "usage: qelv-capture [--fps N] [--size WxH] [--samples N] [--at ORDER:ROW --png FILE]\n"
+           "                    [--frames DIR] [--video FILE.mp4] [--wav FILE.wav] [--to ORDER:ROW]\n"
+           "                    [--song FILE.qxm]\n"
            "Renders the show offline, deterministically, from 1:0 through a headless GL context.\n"
            "\n"
            "  --fps N              frames a second, 1 to 1000 (default 60)\n"
+           "  --size WxH           the picture's size, 4:3 (default 640x480; such as 1920x1440)\n"
+           "  --samples N          samples a pixel, 1 to 64 (default 1 at 640x480, else 4), as\n"
+           "                       many as the driver offers\n"
            "  --at ORDER:ROW       with --png: the frame drawn at that position (or the first after it)\n"
            "  --png FILE           where that frame goes\n"
            "  --frames DIR         every frame as DIR/frame-NNNNN.png (DIR new or empty)\n"
-           "  --video FILE.mp4     H.264 video with AAC sound through the ffmpeg command\n"
+           "  --video FILE.mp4     H.264 (High, yuv420p, CRF 16) with AAC sound through ffmpeg\n"
            "  --wav FILE.wav       the soundtrack of the frames rendered\n"
            "  --to ORDER:ROW       stop at the first frame at or past that position\n"
            "  --song FILE.qxm      play another song image instead of the built-in one\n"
@@ -53,6 +58,13 @@ void ParseCaptureOptions(CommandLine& line, CaptureOptions& options) {
     while (line.next()) {
         if (line.is("--fps")) {
             line.number(1, 1000, options.fps);
+        } else if (line.is("--size")) {
+            std::string size, why;
+            if (line.text(size) && !parsePictureSize(size.c_str(), &options.width, &options.height, &why)) {
+                line.fail("--size " + why);
+            }
+        } else if (line.is("--samples")) {
+            line.number(1, 64, options.samples);
         } else if (line.is("--at")) {
             options.atGiven = line.position(options.at);
         } else if (line.is("--to")) {
@@ -90,6 +102,13 @@ void ParseCaptureOptions(CommandLine& line, CaptureOptions& options) {
     if (options.png.empty() && options.framesDir.empty() && options.video.empty() && options.wav.empty()) {
         options.video = "qelv.mp4";
     }
+}
+
+int32_t CaptureSamples(const CaptureOptions& options) {
+    if (options.samples > 0) {
+        return options.samples;
+    }
+    return options.width == 640 && options.height == 480 ? 1 : PictureSharpSamples;
 }
 
 void CheckCapturePositions(CommandLine& line, const CaptureOptions& options, const ModuleHeader& song) {

@@ -1,5 +1,5 @@
-// The capture tool's command line: frame rate, outputs and the stretch of the show to render, and
-// the checks of its positions against the song that plays.
+// The capture tool's command line: frame rate, picture size and samples, outputs and the stretch of
+// the show to render, and the checks of its positions against the song that plays.
 #pragma once
 
 #include "music/ModulePlayer.h"
@@ -18,8 +18,15 @@ struct CaptureOptions {
     std::string wav;       // --wav FILE.wav
     bool toGiven = false;  // --to: stop at this position
     SongPos to   = {0, 0};
-    std::string song; // --song FILE: a song image to play instead of the built-in one
+    std::string song;      // --song FILE: a song image to play instead of the built-in one
+    int32_t width   = 640; // --size WxH: the picture's size, pixels (4:3)
+    int32_t height  = 480;
+    int32_t samples = 0; // --samples N: samples a pixel; 0 when not given (see CaptureSamples)
 };
+
+// The samples the picture is drawn with: as given, else 4 for a picture of another size than
+// 640x480 (the driver may offer fewer), else 1.
+int32_t CaptureSamples(const CaptureOptions& options);
 
 // Where the capture starts, as the show does.
 inline constexpr SongPos CaptureStart = {1, 0};
