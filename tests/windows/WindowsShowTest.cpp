@@ -14,7 +14,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -409,25 +411,46 @@ TEST_F(WindowsShow, FullScreenOnA640x480DisplaySwitchesTheModeDrawsTheLinuxPictu
     EXPECT_EQ(later.width, 640);
     EXPECT_EQ(later.height, 480);
     EXPECT_GT(countNear(later, ClearRed, ClearGreen, ClearBlue, ColourTolerance), 640 * 480 / 20);
-    // It is the picture the Linux capture draws at the same song position.
+    // It is the picture the Linux capture draws at the same song position. The Windows frame was
+    // drawn somewhere within its row, and the cage turns by the show clock, whose lead over the song
+    // grows with the time Wine takes to start the sound and the song (about 0.2 s, more on a busy
+    // machine): the capture's frames from the row before to four rows after are each held against
+    // it, and the nearest must match.
     const std::vector<std::string> record = log();
     int order = -1, row = -1;
     const int pictureLine = findLine(record, "picture: qelv-frame-5s.ppm");
     ASSERT_GE(pictureLine, 0);
     ASSERT_TRUE(picturePosition(record[static_cast<size_t>(pictureLine)], &order, &row));
-    const std::string at          = std::to_string(order) + ":" + std::to_string(row);
-    const std::string capturePath = directory + "/linux-capture.png";
-    int captured                  = -1;
-    runCommand({QELV_CAPTURE, "--at", at, "--png", capturePath}, 120.0, &captured);
-    ASSERT_EQ(captured, 0) << "qelv-capture --at " << at << " failed";
-    Picture reference;
-    ASSERT_TRUE(readPng(capturePath, &reference));
-    ASSERT_EQ(reference.width, 640);
-    ASSERT_EQ(reference.height, 480);
-    const int64_t differing = countDiffering(later, reference, 26);
-    std::printf("at %s: %lld of %d pixels differ from the Linux capture by more than 26\n", at.c_str(),
-                static_cast<long long>(differing), 640 * 480);
-    EXPECT_LT(differing, 640 * 480 / 10) << "the Windows picture is not the Linux picture at " << at;
+    ASSERT_LT(row, 59) << "the 5 s frame lies too near the end of the opening";
+    const std::string to        = std::to_string(order) + ":" + std::to_string(row + 5);
+    const std::string framesDir = directory + "/linux-frames";
+    int captured                = -1;
+    runCommand({QELV_CAPTURE, "--frames", framesDir, "--to", to}, 120.0, &captured);
+    ASSERT_EQ(captured, 0) << "qelv-capture --frames " << framesDir << " --to " << to << " failed";
+    // At 60 frames a second a row lasts about 7.4 frames: the last 44 frames span the six rows.
+    std::vector<std::string> frames;
+    for (const auto& entry : std::filesystem::directory_iterator(framesDir)) {
+        frames.push_back(entry.path().string());
+    }
+    std::sort(frames.begin(), frames.end());
+    ASSERT_GE(frames.size(), 44u);
+    int64_t nearest         = 640 * 480;
+    std::string nearestName = "";
+    for (size_t i = frames.size() - 44; i < frames.size(); ++i) {
+        Picture reference;
+        ASSERT_TRUE(readPng(frames[i], &reference));
+        ASSERT_EQ(reference.width, 640);
+        ASSERT_EQ(reference.height, 480);
+        const int64_t differing = countDiffering(later, reference, 26);
+        if (differing < nearest) {
+            nearest     = differing;
+            nearestName = frames[i];
+        }
+    }
+    std::printf("at %d:%d: %lld of %d pixels differ by more than 26 from the nearest Linux frame, %s\n",
+                order, row, static_cast<long long>(nearest), 640 * 480, nearestName.c_str());
+    EXPECT_LT(nearest, 640 * 480 / 10)
+        << "the Windows picture is not the Linux picture at " << order << ":" << row;
 
     // The whole display is the picture.
     ASSERT_EQ(screen.width, 640);
