@@ -137,9 +137,6 @@ constexpr std::array<EdgePlace, DirectedEdges> makeEdgePlaces() {
 
 alignas(16) constexpr std::array<EdgePlace, DirectedEdges> EdgePlaces = makeEdgePlaces();
 
-// Offset of each cube corner in the sample array.
-constexpr int32_t CornerStride[8] = {0, 1, Row, Row + 1, Plane, Plane + 1, Plane + Row, Plane + Row + 1};
-
 // Bit x of below says sample x of a 32-sample row is strictly below the level, of above that
 // it is strictly above.
 inline void rowMasks(const float* row, float level, uint32_t& below, uint32_t& above) {
@@ -314,6 +311,9 @@ inline void cutCube(uint32_t code, const float* values, int32_t x, int32_t y, in
     CubeCutters.byCode[code](values + x + Row * y + Plane * z, origin, _mm_set1_ps(level), out);
 }
 #else
+// Offset of each cube corner in the sample array.
+constexpr int32_t CornerStride[8] = {0, 1, Row, Row + 1, Plane, Plane + 1, Plane + Row, Plane + Row + 1};
+
 // Writes all the points of cube (x, y, z) of pattern code at out, each as interpolateEdge
 // computes it from the corners' grid points and values.
 inline void cutCube(uint32_t code, const float* values, int32_t x, int32_t y, int32_t z, float level,
