@@ -1,0 +1,72 @@
+// Fuzz target of the music player: an input is a QXM song image. One the loader accepts is started
+// at order 1 as the show starts it, mixed for two seconds in the chunk sizes the audio thread asks
+// for, loaded again (its samples are decoded by then), started at another order and mixed for one
+// second more. The image lies in a block of exactly its size, so any read past it is caught.
+#include "tests/fuzz/FuzzTarget.h"
+
+#include "music/ModuleFormat.h"
+#include "music/ModulePlayer.h"
+#include "music/Player.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int32_t kRate = 44100;
+// Frames a mix call asks for: a cycle of the sound device, the silent path's, one, and an odd size.
+constexpr int32_t kChunks[]     = {1102, 2048, 1, 441};
+constexpr int32_t kLargestChunk = 2048;
+
+// The position the player publishes is one the song passes through: a played order and a row of
+// its pattern.
+void checkPosition(const ModulePlayer& p) {
+    const uint16_t position = PlayerPosition();
+    const uint32_t order    = position >> 8;
+    const uint32_t row      = position & 0xFF;
+    if (order >= p.header.orderCount)
+        FuzzFault("the position names an order past the played ones");
+    const uint32_t rows = ReadU32(p.header.patternTable[p.header.orders[order]]);
+    if (row >= rows)
+        FuzzFault("the position names a row past its pattern's last");
+}
+
+void mixFor(const ModulePlayer& p, int32_t frames, int32_t* out) {
+    for (int32_t done = 0, i = 0; done < frames; ++i) {
+        const int32_t chunk = kChunks[i % 4] < frames - done ? kChunks[i % 4] : frames - done;
+        PlayerMix(chunk, out);
+        done += chunk;
+        checkPosition(p);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 0x1000000)
+        return 0;
+    // A copy of exactly the input's size: the loader decodes it in place.
+    const std::unique_ptr<uint8_t[]> image(new uint8_t[size == 0 ? 1 : size]);
+    for (size_t i = 0; i < size; ++i)
+        image[i] = data[i];
+    static ModulePlayer record;
+    static int32_t out[2 * kLargestChunk];
+    const auto imageSize = static_cast<uint32_t>(size);
+
+    PlayerLoad(image.get(), imageSize, &record);
+    if (PlayerLoadError() != nullptr)
+        return 0;
+    PlayerStart(1);
+    mixFor(record, 2 * kRate, out);
+    PlayerStop();
+
+    // The header's patternCount is informative and never read by the player: its low byte picks
+    // the second start order (past the played orders, too).
+    const int32_t second = size > 16 ? data[16] : 0;
+    PlayerLoad(image.get(), imageSize, &record);
+    if (PlayerLoadError() != nullptr)
+        FuzzFault("an image that loaded once does not load again");
+    PlayerStart(second);
+    mixFor(record, kRate, out);
+    PlayerStop();
+    return 0;
+}
