@@ -73,6 +73,32 @@ TEST(PlayerLoad, WellFormedImageLoadsWithHeaderCopiedAndTablesRelocated) {
     EXPECT_EQ(song.player().playing, 0);
 }
 
+TEST(PlayerLoad, PeriodLimitsAnywhereInTheSixteenBitRangeLoad) {
+    // The edges of the range, and equal limits; portamentos at full speed then pin the period to
+    // a limit without leaving it (the sanitizer build checks the arithmetic on the way).
+    const int32_t limits[][2] = {{-32768, 32767}, {-32768, -32768}, {32767, 32767}, {500, 500}};
+    for (const auto& [low, high] : limits) {
+        ModuleDescription description = OnePatternSong(8, 2);
+        description.periodMin         = low;
+        description.periodMax         = high;
+        Put(description, 0, 0, {0, 1, 1, 0, 1, 0xFF});
+        Put(description, 0, 0, {1, 96, 1, 0, 2, 0xFF});
+        for (uint32_t row = 1; row < 8; ++row) {
+            Put(description, 0, row, {0, 0, 0, 0, 1, 0});
+            Put(description, 0, row, {1, 0, 0, 0, 2, 0});
+        }
+        LoadedSong song(description);
+        ASSERT_EQ(PlayerLoadError(), nullptr) << low << " " << high;
+        PlayerStart(0);
+        std::vector<int32_t> out(2 * 882 * 6 * 8);
+        PlayerMix(882 * 6 * 8, out.data());
+        EXPECT_EQ(song.channel(0).period, low) << "portamento up ends at periodMin";
+        EXPECT_EQ(song.channel(1).period, high) << "portamento down ends at periodMax";
+        PlayerStop();
+    }
+    activePlayer = nullptr;
+}
+
 TEST(PlayerLoad, AnyWrongMagicByteLoadsNothing) {
     for (int i = 0; i < 4; ++i) {
         std::vector<uint8_t> image = WriteModule(OnePatternSong());
@@ -260,7 +286,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerLoadRejects, ::testing::Values(
     Malformation{"EnvelopeLoopsPastLast",     [](auto& im) { auto at = InstrumentOffset(im) + 106;
                                                              im[at] = 2; im[at + 2] = 7; im[at + 3] = 1;
                                                              im[at + 4] = 1; im[at + 8] = 1; },               "loops back"},
-    Malformation{"AutoVibratoPageBeyond3",    [](auto& im) { im[InstrumentOffset(im) + 102] = 4; },              "auto-vibrato"}),
+    Malformation{"AutoVibratoPageBeyond3",    [](auto& im) { im[InstrumentOffset(im) + 102] = 4; },              "auto-vibrato"},
+    Malformation{"PeriodLimitsNearInt32Min",  [](auto& im) { WriteImageU32(im, 40, 0x80000001);
+                                                             WriteImageU32(im, 44, 0x80000001); },           "period limits"},
+    Malformation{"PeriodMinBelow16Bits",      [](auto& im) { WriteImageU32(im, 40, static_cast<uint32_t>(-32769)); }, "period limits"},
+    Malformation{"PeriodMaxAbove16Bits",      [](auto& im) { WriteImageU32(im, 44, 32768); },                    "period limits"},
+    Malformation{"PeriodLimitsReversed",      [](auto& im) { WriteImageU32(im, 40, 100);
+                                                             WriteImageU32(im, 44, static_cast<uint32_t>(-100)); }, "periodMin is above periodMax"}),
     [](const ::testing::TestParamInfo<Malformation>& param) { return std::string(param.param.name); });
 // clang-format on
 
