@@ -130,6 +130,14 @@ const char* CheckModuleImage(const uint8_t* image, uint32_t imageSize) {
         return "restartOrder is not a played order";
     if (instrumentCount > kInstrumentSlots)
         return "instrumentCount is above 128";
+    // Periods are 16-bit values (note periods, the frequency tables' index): limits beyond that
+    // range mean nothing, and within it every effect's period sum stays far inside 32 bits.
+    const auto periodMin = static_cast<int32_t>(ReadU32(image + 40));
+    const auto periodMax = static_cast<int32_t>(ReadU32(image + 44));
+    if (periodMin < -32768 || periodMin > 32767 || periodMax < -32768 || periodMax > 32767)
+        return "the period limits (periodMin, periodMax) are not within -32768 to 32767";
+    if (periodMin > periodMax)
+        return "periodMin is above periodMax";
 
     ImageBounds b{image, imageSize, sampleDataOffset, 0};
     if (sampleDataOffset < kHeaderBytes || !inside(b, sampleDataOffset, count8 + 2 * count16))
