@@ -279,6 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerLoadRejects, ::testing::Values(
                                                              im[InstrumentOffset(im) + 256 + 14] = 0xFF; },   "dataIndex"},
     Malformation{"SampleOffsetOutsideBlock",  [](auto& im) { WriteImageU32(im, kSampleTableOffset, 20); },        "sample block"},
     Malformation{"SampleEndPastTheBlock",     [](auto& im) { WriteImageU32(im, InstrumentOffset(im) + 256 + 4, 17); }, "sample block"},
+    Malformation{"SampleEndAtThePositionTop", [](auto& im) { WriteImageU32(im, InstrumentOffset(im) + 256 + 4, 0x7FFFFFC0); }, "position range"},
     Malformation{"LoopStartNotBelowEnd",      [](auto& im) { WriteImageU32(im, InstrumentOffset(im) + 256, 16); }, "loopStart"},
     Malformation{"SampleBlockOutside",        [](auto& im) { WriteImageU32(im, 32, 0x00FFFFFF); },               "sample block"},
     Malformation{"EnvelopeLastBeyondPoints",  [](auto& im) { im[InstrumentOffset(im) + 106] = 12; },             "envelope"},

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace {
 
 // A loaded one-sample song whose channel 0 is set up by hand to play that sample.
@@ -297,4 +299,49 @@ TEST(Mixer, StoppedPlayerWritesZerosAndKeepsTheCountdown) {
     EXPECT_EQ(out, std::vector<int32_t>(1000, 0));
     EXPECT_EQ(song.player().tickCountdown, countdown);
     EXPECT_EQ(song.channel(0).posInt, position);
+}
+
+TEST(Mixer, LoopsFarPastTheirBoundLandWhereWrapsAndTurnsOneByOneTakeThem) {
+    // Restarts 65280 values past short loops of a ramp (value i = i): a forward loop 10..13 wraps
+    // to 10 + (65280 - 10) mod 3 = 12; a ping-pong loop 10..14 turns back and forth until it
+    // moves backwards from 12 (checked by hand, one turn at a time).
+    const auto ramp = [](uint32_t i) { return static_cast<int>(i % 100); };
+    struct Case {
+        uint8_t flags;
+        uint32_t end;
+        int32_t firstValues[3];
+    };
+    const Case cases[] = {{kSampleLoop, 13, {12, 10, 11}}, {kSampleLoop | kSamplePingPong, 14, {12, 11, 10}}};
+    for (const Case& k : cases) {
+        WriterSample sample = MakeSample(k.end, k.flags, ramp);
+        sample.loopStart    = 10;
+        MixFixture f(sample);
+        Channel& c                     = f.play(1024, 0);
+        c.restartPos                   = 65280;
+        const std::vector<int32_t> out = f.mix(3);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(out[2 * j], FullLeft(k.firstValues[j], false))
+                << "flags " << int{k.flags} << " frame " << j;
+        EXPECT_EQ(c.active, 1);
+    }
+}
+
+TEST(Mixer, PingPongLoopsAtTheEndOfTheLongestSamplesStayInsideTheirBounds) {
+    // The longest sample the loader takes (end 2^31 - 65, values from a reserved mapping that is
+    // never written, so all zeros) looping over its last 256 values at the largest step: every
+    // step and turn is formed within 64 bits.
+    const size_t bytes = size_t{1} << 31;
+    void* mapping      = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    MixFixture f(ConstantSample(100));
+    Channel& c    = f.play(65534, 0x7FFFFFB0);
+    c.sampleData  = static_cast<const uint8_t*>(mapping);
+    c.sampleFlags = kSampleLoop | kSamplePingPong;
+    c.boundAhead  = 0x7FFFFFBF;
+    c.boundBehind = 0x7FFFFEBF;
+    f.mix(1000);
+    EXPECT_EQ(c.active, 1);
+    EXPECT_GE(c.posInt, 0x7FFFFEBF);
+    EXPECT_LE(c.posInt, 0x7FFFFFBF);
+    munmap(mapping, bytes);
 }
