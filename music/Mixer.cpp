@@ -137,14 +137,26 @@ void mixChannel(Channel& c, int32_t n, int32_t* out) {
             c.active = 0;
             break;
         }
+        // A position more than a loop past its bound (a sample offset far beyond a short loop, or
+        // a step longer than the loop) takes all the wraps, or pairs of turns, that bring it back
+        // at once: each moves it by a whole multiple of the loop, so the result is exactly that
+        // of taking them one by one.
+        const int64_t bound  = static_cast<int64_t>(c.boundAhead) << 32;
+        const int64_t length = backwards ? static_cast<int64_t>(c.boundBehind) - c.boundAhead
+                                         : static_cast<int64_t>(c.boundAhead) - c.boundBehind;
+        const int64_t past   = backwards ? c.boundAhead - 1 - static_cast<int64_t>(whole)
+                                         : static_cast<int64_t>(whole) - c.boundAhead;
         if (c.sampleFlags & kSampleFlagPingPong) {
-            pos = (static_cast<int64_t>(c.boundAhead) << 33) - pos;
+            const int64_t pairs = past / (2 * length);
+            pos += (backwards ? pairs : -pairs) * (2 * length) * (int64_t{1} << 32);
+            // Reflect about the bound: 2 * bound - pos, formed so that it stays within 64 bits.
+            pos = bound + (bound - pos);
             c.sampleFlags ^= kSampleFlagBackwards;
             const int32_t turn = c.boundAhead;
             c.boundAhead       = c.boundBehind;
             c.boundBehind      = turn;
         } else {
-            pos -= static_cast<int64_t>(c.boundAhead - c.boundBehind) << 32;
+            pos -= (past / length + 1) * length * (int64_t{1} << 32);
         }
     }
     c.posInt  = static_cast<int32_t>(pos >> 32);

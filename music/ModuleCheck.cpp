@@ -92,8 +92,10 @@ const char* checkSample(const ImageBounds& b, const SampleHeader& h) {
     const uint32_t end       = h.end;
     const uint32_t loopStart = h.loopStart;
     const bool looped        = (h.sampleFlags & (kSampleFlagLooped | kSampleFlagPingPong)) != 0;
-    if (end > 0x7FFFFFFF)
-        return "a sample's end is beyond the player's position range";
+    // Positions are 32.32 fixed point with a signed 32-bit whole part, and a run's last step may
+    // pass the bound by up to 64 values before the sample turns, wraps or stops.
+    if (end > 0x7FFFFFFF - 64)
+        return "a sample's end is beyond the player's position range (2^31 - 65 values)";
     if (looped && loopStart >= end)
         return "a looped sample's loopStart is not below its end";
     if (offset < b.blockStart || offset > b.blockEnd ||
