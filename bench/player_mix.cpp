@@ -1,6 +1,8 @@
 // PlayerMix of an 8-channel song with every channel playing (8-bit and 16-bit samples, forward and
-// ping-pong loops, different pitches and pans), in chunks of 1102 frames as the audio thread asks.
-// Reports stereo frames per second and the multiple of real time (44,100 frames per second).
+// ping-pong loops, different pitches and pans), and of the hardest song an image can make for the
+// mixer (32 channels restarting on every tick far past one-value loops at the largest step), in
+// chunks of 1102 frames as the audio thread asks. Reports stereo frames per second and the
+// multiple of real time (44,100 frames per second); below 1 the audio thread could not keep up.
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
 #include "tools/songlib/ModuleWriter.h"
@@ -80,6 +82,60 @@ void PlayerMixEightChannels(benchmark::State& state) {
     PlayerStop();
 }
 
+// 32 channels, half on forward and half on ping-pong loops one value long, each note at the
+// largest step (51 values a frame) restarted 65280 values past its loop (sample offset FF) on
+// every tick (speed 1, tempo 255).
+ModuleDescription TinyLoopSong() {
+    ModuleDescription song;
+    song.channelCount = 32;
+    song.initialSpeed = 1;
+    song.initialTempo = 255;
+    song.orders       = {0};
+    song.periodMin    = -24832; // the note's period: the auto-vibrato's clamp keeps it there
+    for (int n = 0; n < 2; ++n) {
+        WriterSample sample;
+        sample.flags     = static_cast<uint8_t>(kSampleLoop | (n == 1 ? kSamplePingPong : 0));
+        sample.loopStart = 4;
+        sample.end       = 5;
+        sample.transpose = 12800;
+        sample.values    = {0, 50, -50, 100, -100, 120, -120};
+        WriterInstrument instrument;
+        instrument.samples.push_back(sample);
+        song.instruments.push_back(instrument);
+    }
+    WriterPattern pattern;
+    pattern.rowCount = 1;
+    pattern.rows.resize(1);
+    for (uint8_t c = 0; c < 32; ++c)
+        pattern.rows[0].push_back({c, 96, static_cast<uint8_t>(1 + c % 2), 0, 9, 0xFF});
+    song.patterns.push_back(pattern);
+    return song;
+}
+
+void PlayerMixTinyLoopsRestartedFarPastThem(benchmark::State& state) {
+    std::vector<uint8_t> image = WriteModule(TinyLoopSong());
+    auto record                = std::make_unique<ModulePlayer>();
+    PlayerLoad(image.data(), static_cast<uint32_t>(image.size()), record.get());
+    if (PlayerLoadError() != nullptr) {
+        state.SkipWithError(PlayerLoadError());
+        return;
+    }
+    PlayerStart(0);
+    constexpr int32_t kChunk = 1102;
+    std::vector<int32_t> out(2 * kChunk);
+    for (auto _ : state) {
+        PlayerMix(kChunk, out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    const double frames                 = static_cast<double>(state.iterations()) * kChunk;
+    state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["times_real_time"]   = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
+    state.counters["step"]              = record->channels[0].step;
+    PlayerStop();
+}
+
 } // namespace
 
 BENCHMARK(PlayerMixEightChannels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlayerMixTinyLoopsRestartedFarPastThem)->Unit(benchmark::kMicrosecond);
