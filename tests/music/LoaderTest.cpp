@@ -99,6 +99,24 @@ TEST(PlayerLoad, PeriodLimitsAnywhereInTheSixteenBitRangeLoad) {
     activePlayer = nullptr;
 }
 
+TEST(PlayerLoad, UnusedTableEntriesBeyondTheImageAddressItsFirstByte) {
+    // Nothing plays them, so the image loads; an address computed past the image's end would be
+    // undefined, so they address its first byte like the entries that name nothing.
+    std::vector<uint8_t> image = WriteModule(OnePatternSong());
+    const auto size            = static_cast<uint32_t>(image.size());
+    WriteImageU32(image, kPatternTableOffset + 4 * 7, 0xFFFFFFF0u);
+    WriteImageU32(image, kInstrumentTableOffset + 4 * 9, size);
+    WriteImageU32(image, kSampleTableOffset + 4 * 2047, size + 1);
+    LoadedSong song(image);
+    ASSERT_EQ(PlayerLoadError(), nullptr);
+    const ModuleHeader& h = song.player().header;
+    EXPECT_EQ(h.patternTable[7], song.image.data());
+    EXPECT_EQ(h.instrumentTable[9], song.image.data());
+    EXPECT_EQ(h.sampleTable[2047], song.image.data());
+    EXPECT_EQ(h.patternTable[0], song.image.data() + ReadImageU32(song.image, kPatternTableOffset));
+    activePlayer = nullptr;
+}
+
 TEST(PlayerLoad, AnyWrongMagicByteLoadsNothing) {
     for (int i = 0; i < 4; ++i) {
         std::vector<uint8_t> image = WriteModule(OnePatternSong());
