@@ -50,7 +50,15 @@ void decodeSamples(uint8_t* block, uint32_t count8, uint32_t count16) {
     }
 }
 
-void copyHeader(const uint8_t* image, ModuleHeader& h) {
+// The address of an offset table's entry: inside the image, or the image's first byte for an
+// entry that names nothing or lies beyond the image (the checks proved that nothing plays those;
+// an address past the image would not even be valid to form).
+const uint8_t* relocate(const uint8_t* image, uint32_t imageSize, uint32_t tableAt, uint32_t index) {
+    const uint32_t offset = ReadU32(image + tableAt + 4 * index);
+    return offset < imageSize ? image + offset : image;
+}
+
+void copyHeader(const uint8_t* image, uint32_t imageSize, ModuleHeader& h) {
     std::memcpy(h.magic, image, 4);
     h.orderCount       = ReadU32(image + 4);
     h.restartOrder     = ReadU32(image + 8);
@@ -69,11 +77,11 @@ void copyHeader(const uint8_t* image, ModuleHeader& h) {
     std::memcpy(h.orders, image + 80, sizeof h.orders);
     // Relocate: every table entry, zero ones included, becomes an address inside the image.
     for (uint32_t i = 0; i < kInstrumentSlots; ++i)
-        h.instrumentTable[i] = image + ReadU32(image + kInstrumentTableAt + 4 * i);
+        h.instrumentTable[i] = relocate(image, imageSize, kInstrumentTableAt, i);
     for (uint32_t i = 0; i < kPatternSlots; ++i)
-        h.patternTable[i] = image + ReadU32(image + kPatternTableAt + 4 * i);
+        h.patternTable[i] = relocate(image, imageSize, kPatternTableAt, i);
     for (uint32_t i = 0; i < kSampleSlots; ++i)
-        h.sampleTable[i] = image + ReadU32(image + kSampleTableAt + 4 * i);
+        h.sampleTable[i] = relocate(image, imageSize, kSampleTableAt, i);
 }
 
 } // namespace
@@ -87,7 +95,7 @@ void PlayerLoad(uint8_t* image, uint32_t imageSize, ModulePlayer* record) {
 
     loadError = image ? CheckModuleImage(image, imageSize) : "there is no image";
     if (loadError == nullptr) {
-        copyHeader(image, p.header);
+        copyHeader(image, imageSize, p.header);
         if (p.header.flags & kFlagDeltaSamples) {
             // Clear the bit in the image first, so that a second load does not decode again.
             const uint16_t cleared = static_cast<uint16_t>(p.header.flags & ~kFlagDeltaSamples);
