@@ -69,12 +69,23 @@ TEST(SongSource, AMistakeIsReportedWithItsFileAndLine) {
     for (int c = 0; c < 7; ++c)
         sevenCells += empty;
     sevenCells.pop_back();
-    std::string badNote = "05 | H-4 01 v40 ...";
-    for (int c = 0; c < 7; ++c)
-        badNote += " |" + std::string(" ... .. ... ...");
-    std::string badEffect = "05 | C-4 01 v40 Z1";
-    for (int c = 0; c < 7; ++c)
-        badEffect += " |" + std::string(" ... .. ... ...");
+    // A row whose first cell is given and whose other seven are empty.
+    const auto row5With = [](const std::string& cell) {
+        std::string row = "05 | " + cell;
+        for (int c = 0; c < 7; ++c)
+            row += " | ... .. ... ...";
+        return row;
+    };
+    // Two texts joined by a NUL byte: a reader that stops at the NUL reads "tempo 122", "v4".
+    const auto withNul = [](const std::string& before, const std::string& after) {
+        return before + std::string(1, '\0') + after;
+    };
+    const std::string badNote   = row5With("H-4 01 v40 ...");
+    const std::string badEffect = row5With("C-4 01 v40 Z1");
+    const int restartLine       = lineStarting(kSource / "song.txt", "restart");
+    const int toneLine          = lineStarting(kSource / "instruments.txt", "    tone shape=sine hz=190");
+    ASSERT_GT(restartLine, 0);
+    ASSERT_GT(toneLine, 0);
     struct Case {
         const char* name;
         std::string file;
@@ -92,6 +103,23 @@ TEST(SongSource, AMistakeIsReportedWithItsFileAndLine) {
         {"recipe", "instruments.txt", kickLine + 1, "    wave shape=saw colour=red",
          "recipe parameter colour"},
         {"numbering", "instruments.txt", kickLine, "instrument 2 kick", "numbered 1, 2, 3"},
+        {"restartPastTheOrders", "song.txt", restartLine, "restart 17", "restart names order 17"},
+        {"effectLetterZ", "patterns/pattern-03.txt", row5, row5With("C-4 01 v40 Z99"), "bad effect 'Z99'"},
+        {"effectLetterB", "patterns/pattern-03.txt", row5, row5With("C-4 01 v40 B03"), "bad effect 'B03'"},
+        {"extendedE5", "patterns/pattern-03.txt", row5, row5With("C-4 01 v40 E51"), "bad effect 'E51'"},
+        {"breakToHexRow", "patterns/pattern-03.txt", row5, row5With("C-4 01 v40 D1A"), "bad effect 'D1A'"},
+        {"nulInAWord", "song.txt", tempoLine, withNul("tempo 122", "5"), "NUL byte"},
+        {"nulInACell", "patterns/pattern-03.txt", row5, row5With(withNul("C-4 01 v4", " ...")), "NUL byte"},
+        {"tinyDecay", "instruments.txt", toneLine, "    tone decay=1e-300", "recipe parameter decay"},
+        {"shortDecay", "instruments.txt", toneLine, "    tone decay=0.00001", "recipe parameter decay"},
+        {"tinyGlide", "instruments.txt", toneLine, "    tone to=40 glide=1e-300", "recipe parameter glide"},
+        {"tinyNoiseDecay", "instruments.txt", toneLine, "    noise decay=1e-310", "recipe parameter decay"},
+        {"tinyBright", "instruments.txt", toneLine, "    wave bright=1e-300", "recipe parameter bright"},
+        {"infiniteHz", "instruments.txt", toneLine, "    tone hz=1e999", "recipe parameter hz"},
+        {"gainNotANumber", "instruments.txt", toneLine, "    tone gain=nan", "recipe parameter gain"},
+        {"hugeOctave", "instruments.txt", toneLine, "    wave octave=1e6", "recipe parameter octave"},
+        {"halfAVoice", "instruments.txt", toneLine, "    wave voices=2.5", "recipe parameter voices"},
+        {"hugeDrive", "instruments.txt", toneLine, "    drive amount=1e308", "recipe parameter amount"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,6 +160,22 @@ TEST(SongSource, ARecipeThatGivesSilenceIsNamedWithItsInstrumentsLine) {
     EXPECT_FALSE(BuildSongImage(dir.string(), image, error));
     EXPECT_EQ(error, (dir / "instruments.txt").string() + ":" + std::to_string(kickLine) +
                          ": instrument 1: the recipe gives silence");
+}
+
+TEST(SongSource, AFolderWhereAFileBelongsIsNamed) {
+    for (const std::string file : {"song.txt", "instruments.txt", "patterns/pattern-03.txt"}) {
+        SCOPED_TRACE(file);
+        const fs::path dir = fs::path(QELV_BINARY_DIR) / "song-source-tests" / "folder";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy(kSource, dir, fs::copy_options::recursive);
+        fs::remove(dir / file);
+        fs::create_directories(dir / file / "inside");
+        SongSource song;
+        std::string error;
+        EXPECT_FALSE(ReadSongSource(dir.string(), song, error));
+        EXPECT_EQ(error, (dir / file).string() + ": is a folder, not a file");
+    }
 }
 
 TEST(SongSource, AMissingPatternFileIsNamed) {
