@@ -110,6 +110,10 @@ void addWave(const InstrumentSource& ins, const RecipeStep& step, double tuningH
             cosTable[static_cast<size_t>(q)] =
                 detmath::Cos(2.0 * detmath::kPi * static_cast<double>(q) / static_cast<double>(grid));
     }
+    // The step's fade weights, once for all its partials.
+    std::vector<double> weights(out.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        weights[i] = window(step, static_cast<int64_t>(i));
     const std::vector<double> voices = WaveVoiceCycles(ins, step, tuningHz);
     for (int v = 0; v < step.voices; ++v) {
         const double voiceCycles = voices[static_cast<size_t>(v)];
@@ -124,7 +128,7 @@ void addWave(const InstrumentSource& ins, const RecipeStep& step, double tuningH
             if (mix(step.seed, static_cast<uint32_t>(v), static_cast<uint32_t>(h)) & 1)
                 a = -a;
             for (size_t i = 0; i < out.size(); ++i) {
-                const double w = window(step, static_cast<int64_t>(i));
+                const double w = weights[i];
                 if (w == 0.0)
                     continue;
                 double c = 0;
