@@ -14,8 +14,9 @@ namespace {
 
 const fs::path kSource = fs::path(QELV_SOURCE_DIR) / "data" / "song";
 
-// A copy of data/song in a fresh folder under the build tree, with one line of one file replaced.
-fs::path copyWithLine(const std::string& tag, const std::string& file, int line, const std::string& text) {
+// A copy of data/song in a fresh folder under the build tree, with lines of one file replaced.
+fs::path copyWithLines(const std::string& tag, const std::string& file,
+                       const std::vector<std::pair<int, std::string>>& replacements) {
     const fs::path dir = fs::path(QELV_BINARY_DIR) / "song-source-tests" / tag;
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -25,12 +26,18 @@ fs::path copyWithLine(const std::string& tag, const std::string& file, int line,
     for (std::string l; std::getline(in, l);)
         lines.push_back(l);
     in.close();
-    EXPECT_LE(line, static_cast<int>(lines.size()));
-    lines[static_cast<size_t>(line - 1)] = text;
+    for (const auto& [line, text] : replacements) {
+        EXPECT_LE(line, static_cast<int>(lines.size()));
+        lines[static_cast<size_t>(line - 1)] = text;
+    }
     std::ofstream out(dir / file);
     for (const std::string& l : lines)
         out << l << "\n";
     return dir;
+}
+
+fs::path copyWithLine(const std::string& tag, const std::string& file, int line, const std::string& text) {
+    return copyWithLines(tag, file, {{line, text}});
 }
 
 // The line number of the first line of a file that starts with a prefix.
@@ -160,6 +167,28 @@ TEST(SongSource, ARecipeThatGivesSilenceIsNamedWithItsInstrumentsLine) {
     EXPECT_FALSE(BuildSongImage(dir.string(), image, error));
     EXPECT_EQ(error, (dir / "instruments.txt").string() + ":" + std::to_string(kickLine) +
                          ": instrument 1: the recipe gives silence");
+}
+
+TEST(SongSource, ASongTooHeavyToSynthesiseQuicklyIsRefusedAtTheStepThatTipsIt) {
+    // A one-shot kick of 2^20 values with a 16-voice wave of 512 partials: minutes of synthesis.
+    const fs::path instruments = kSource / "instruments.txt";
+    const int kickLine         = lineStarting(instruments, "instrument 1 ");
+    const int sampleLine       = lineStarting(instruments, "    sample 8bit end 1252 loop none");
+    const int toneLine         = lineStarting(instruments, "    tone shape=sine hz=190");
+    ASSERT_GT(kickLine, 0);
+    ASSERT_EQ(sampleLine, kickLine + 1);
+    ASSERT_GT(toneLine, 0);
+    const fs::path dir = copyWithLines("heavy", "instruments.txt",
+                                       {{sampleLine, "    sample 8bit end 1048576 loop none"},
+                                        {toneLine, "    wave voices=16 partials=512 octave=-10"}});
+    SongSource song;
+    std::string error;
+    ASSERT_TRUE(ReadSongSource(dir.string(), song, error)) << error;
+    std::vector<uint8_t> image;
+    EXPECT_FALSE(BuildSongImage(dir.string(), image, error));
+    const std::string where = (dir / "instruments.txt").string() + ":" + std::to_string(toneLine) + ": ";
+    EXPECT_EQ(error.rfind(where, 0), 0u) << error;
+    EXPECT_NE(error.find("synthesis"), std::string::npos) << error;
 }
 
 TEST(SongSource, AFolderWhereAFileBelongsIsNamed) {
