@@ -2,8 +2,11 @@
 // shapes, envelopes and synthesis recipes) and patterns/pattern-NN.txt (rows in tracker notation).
 #include "tools/song/SongSource.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -37,6 +40,11 @@ std::string stripComment(const std::string& line) {
 }
 
 bool readLines(const std::string& path, std::vector<std::string>& lines, std::string& error) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        error = path + ": is a folder, not a file";
+        return false;
+    }
     std::ifstream in(path);
     if (!in) {
         error = path + ":0: cannot be read";
@@ -47,8 +55,22 @@ bool readLines(const std::string& path, std::vector<std::string>& lines, std::st
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         lines.push_back(line);
+        // A NUL byte would end a word early for the number readers: refuse it where it stands.
+        if (line.find('\0') != std::string::npos) {
+            error = path + ":" + std::to_string(lines.size()) + ": holds a NUL byte";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = path + ":" + std::to_string(lines.size()) + ": cannot be read";
+        return false;
     }
     return true;
+}
+
+// Whether all of text was read from begin (a NUL byte inside it would stop the C reader early).
+bool readWhole(const std::string& text, const char* end) {
+    return end == text.c_str() + text.size();
 }
 
 bool toInt(const std::string& text, long lo, long hi, long& value) {
@@ -56,7 +78,7 @@ bool toInt(const std::string& text, long lo, long hi, long& value) {
         return false;
     char* endp = nullptr;
     value      = std::strtol(text.c_str(), &endp, 10);
-    return *endp == 0 && value >= lo && value <= hi;
+    return readWhole(text, endp) && value >= lo && value <= hi;
 }
 
 bool toNumber(const std::string& text, double& value) {
@@ -64,7 +86,18 @@ bool toNumber(const std::string& text, double& value) {
         return false;
     char* endp = nullptr;
     value      = std::strtod(text.c_str(), &endp);
-    return *endp == 0;
+    return readWhole(text, endp);
+}
+
+// lo <= x <= hi; false for a value that is not a number.
+bool inRange(double x, double lo, double hi) {
+    return x >= lo && x <= hi;
+}
+
+std::string formatNumber(double x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", x);
+    return text;
 }
 
 bool hexDigit(char c, int& value) {
@@ -87,6 +120,7 @@ bool readSongFile(const std::string& path, SongSource& song, std::string& error)
         return false;
     song.channelPan.fill(128);
     bool haveOrders = false;
+    int restartLine = 0;
     Place place{path, 0};
     for (const std::string& raw : lines) {
         ++place.line;
@@ -121,6 +155,7 @@ bool readSongFile(const std::string& path, SongSource& song, std::string& error)
             if (!one(0, 255))
                 return false;
             song.restartOrder = static_cast<uint32_t>(v);
+            restartLine       = place.line;
         } else if (key == "channels") {
             if (!one(1, 32))
                 return false;
@@ -151,7 +186,7 @@ bool readSongFile(const std::string& path, SongSource& song, std::string& error)
             }
         } else if (key == "tuning") {
             double hz = 0;
-            if (w.size() != 2 || !toNumber(w[1], hz) || hz < 20 || hz > 2000) {
+            if (w.size() != 2 || !toNumber(w[1], hz) || !inRange(hz, 20, 2000)) {
                 error = at(place, "tuning takes the frequency in Hz of written C-4 at octave 0");
                 return false;
             }
@@ -177,6 +212,13 @@ bool readSongFile(const std::string& path, SongSource& song, std::string& error)
     }
     if (song.orders.size() + song.afterOrders.size() > 256) {
         error = at(place, "the order list holds at most 256 entries");
+        return false;
+    }
+    if (song.restartOrder >= song.orders.size()) {
+        error = at(Place{path, restartLine}, "restart names order " + std::to_string(song.restartOrder) +
+                                                 ", past the " + std::to_string(song.orders.size()) +
+                                                 " played orders (0 to " +
+                                                 std::to_string(song.orders.size() - 1) + ")");
         return false;
     }
     return true;
@@ -258,6 +300,51 @@ bool parseRange(const std::string& text, int32_t& from, int32_t& to) {
     return true;
 }
 
+uint8_t kindBit(RecipeKind kind) {
+    return static_cast<uint8_t>(1u << static_cast<unsigned>(kind));
+}
+
+constexpr uint8_t kWave  = 1u << static_cast<unsigned>(RecipeKind::Wave);
+constexpr uint8_t kTone  = 1u << static_cast<unsigned>(RecipeKind::Tone);
+constexpr uint8_t kNoise = 1u << static_cast<unsigned>(RecipeKind::Noise);
+constexpr uint8_t kDrive = 1u << static_cast<unsigned>(RecipeKind::Drive);
+
+// A number of a recipe step: its key, the step kinds that take it, its range (a whole number or
+// not; zeroIsOff: 0 is also taken, meaning none) and where it goes. data/song/README.md states
+// the same ranges.
+struct RecipeNumber {
+    const char* key;
+    uint8_t kinds;
+    double lo, hi;
+    bool whole, zeroIsOff;
+    void (*set)(RecipeStep& step, double x);
+};
+
+// clang-format off
+const RecipeNumber kRecipeNumbers[] = {
+    {"gain",      kWave | kTone | kNoise, -10,    10,         false, false, [](RecipeStep& s, double x) { s.gain = x; }},
+    {"octave",    kWave,                  -10,    10,         false, false, [](RecipeStep& s, double x) { s.octave = x; }},
+    {"detune",    kWave,                  -1200,  1200,       false, false, [](RecipeStep& s, double x) { s.detune = x; }},
+    {"voices",    kWave,                  1,      16,         true,  false, [](RecipeStep& s, double x) { s.voices = static_cast<int>(x); }},
+    {"spread",    kWave,                  0,      1200,       false, false, [](RecipeStep& s, double x) { s.spread = x; }},
+    {"partials",  kWave,                  1,      512,        true,  false, [](RecipeStep& s, double x) { s.partials = static_cast<int>(x); }},
+    {"bright",    kWave,                  0.01,   1e9,        false, false, [](RecipeStep& s, double x) { s.bright = x; }},
+    {"seed",      kWave | kNoise,         1,      4294967295, true,  false, [](RecipeStep& s, double x) { s.seed = static_cast<uint32_t>(x); }},
+    {"hz",        kTone,                  0.01,   100000,     false, false, [](RecipeStep& s, double x) { s.hz = x; }},
+    {"to",        kTone,                  0.01,   100000,     false, false, [](RecipeStep& s, double x) { s.toHz = x; }},
+    {"glide",     kTone,                  0.001,  100000,     false, false, [](RecipeStep& s, double x) { s.glideMs = x; }},
+    {"attack",    kTone | kNoise,         0,      100000,     false, false, [](RecipeStep& s, double x) { s.attackMs = x; }},
+    {"hold",      kTone | kNoise,         0,      100000,     false, false, [](RecipeStep& s, double x) { s.holdMs = x; }},
+    {"decay",     kTone | kNoise,         0.001,  100000,     false, true,  [](RecipeStep& s, double x) { s.decayMs = x; }},
+    {"lowpass",   kNoise,                 1,      1000000,    false, true,  [](RecipeStep& s, double x) { s.lowpassHz = x; }},
+    {"highpass",  kNoise,                 1,      1000000,    false, true,  [](RecipeStep& s, double x) { s.highpassHz = x; }},
+    {"resonance", kNoise,                 0.01,   2,          false, false, [](RecipeStep& s, double x) { s.resonance = x; }},
+    {"bursts",    kNoise,                 1,      16,         true,  false, [](RecipeStep& s, double x) { s.bursts = static_cast<int>(x); }},
+    {"gap",       kNoise,                 0,      10000,      false, false, [](RecipeStep& s, double x) { s.gapMs = x; }},
+    {"amount",    kDrive,                 0,      100,        false, false, [](RecipeStep& s, double x) { s.amount = x; }},
+};
+// clang-format on
+
 bool parseRecipeStep(const Place& place, const std::vector<std::string>& w, RecipeStep& step,
                      std::string& error) {
     step.line = place.line;
@@ -303,52 +390,19 @@ bool parseRecipeStep(const Place& place, const std::vector<std::string>& w, Reci
                 return bad("sine, saw, square or triangle");
             continue;
         }
-        if (!isNumber)
-            return bad("a number");
-        const bool wave = step.kind == RecipeKind::Wave, tone = step.kind == RecipeKind::Tone;
-        const bool noise = step.kind == RecipeKind::Noise, shaped = tone || noise;
-        if (key == "gain" && step.kind != RecipeKind::Drive)
-            step.gain = x;
-        else if (key == "octave" && wave)
-            step.octave = x;
-        else if (key == "detune" && wave)
-            step.detune = x;
-        else if (key == "voices" && wave && x >= 1 && x <= 16)
-            step.voices = static_cast<int>(x);
-        else if (key == "spread" && wave && x >= 0)
-            step.spread = x;
-        else if (key == "partials" && wave && x >= 1 && x <= 512)
-            step.partials = static_cast<int>(x);
-        else if (key == "bright" && wave && x > 0)
-            step.bright = x;
-        else if (key == "seed" && (wave || noise) && x >= 1 && x < 4294967296.0)
-            step.seed = static_cast<uint32_t>(x);
-        else if (key == "hz" && tone && x > 0)
-            step.hz = x;
-        else if (key == "to" && tone && x > 0)
-            step.toHz = x;
-        else if (key == "glide" && tone && x > 0)
-            step.glideMs = x;
-        else if (key == "attack" && shaped && x >= 0)
-            step.attackMs = x;
-        else if (key == "hold" && shaped && x >= 0)
-            step.holdMs = x;
-        else if (key == "decay" && shaped && x >= 0)
-            step.decayMs = x;
-        else if (key == "lowpass" && noise && x >= 0)
-            step.lowpassHz = x;
-        else if (key == "highpass" && noise && x >= 0)
-            step.highpassHz = x;
-        else if (key == "resonance" && noise && x > 0 && x <= 2)
-            step.resonance = x;
-        else if (key == "bursts" && noise && x >= 1 && x <= 16)
-            step.bursts = static_cast<int>(x);
-        else if (key == "gap" && noise && x >= 0)
-            step.gapMs = x;
-        else if (key == "amount" && step.kind == RecipeKind::Drive && x >= 0)
-            step.amount = x;
-        else
-            return bad("unknown for '" + w[0] + "' or out of range");
+        const RecipeNumber* number = nullptr;
+        for (const RecipeNumber& n : kRecipeNumbers)
+            if (key == n.key && (n.kinds & kindBit(step.kind)))
+                number = &n;
+        if (number == nullptr)
+            return bad("unknown for '" + w[0] + "'");
+        const bool off = number->zeroIsOff && isNumber && x == 0;
+        if (!off &&
+            (!isNumber || !inRange(x, number->lo, number->hi) || (number->whole && x != std::floor(x))))
+            return bad(std::string(number->whole ? "a whole number" : "a number") + " from " +
+                       formatNumber(number->lo) + " to " + formatNumber(number->hi) +
+                       (number->zeroIsOff ? ", or 0 for none" : ""));
+        number->set(step, x);
     }
     return true;
 }
@@ -471,7 +525,7 @@ bool readInstrumentFile(const std::string& path, SongSource& song, std::string& 
             }
         } else if (key == "peak") {
             double x = 0;
-            if (w.size() != 2 || !toNumber(w[1], x) || x <= 0 || x > 1) {
+            if (w.size() != 2 || !toNumber(w[1], x) || !(x > 0 && x <= 1)) {
                 error = at(place, "peak takes a share of full scale above 0, at most 1");
                 return false;
             }
@@ -548,14 +602,16 @@ bool parseEffect(const std::string& text, uint8_t& effect, uint8_t& param) {
     int hi = 0, lo = 0;
     if (text.size() != 3 || !hexDigit(text[1], hi) || !hexDigit(text[2], lo))
         return false;
+    // The effects the player has: 0-6, 8, 9, A, C, D, F, K, R, and E1, E2, EA-ED of the extended
+    // group. Any other letter or digit would compile to an effect number that does nothing.
+    static const std::string kEffects = "01234568ACDFKR", kExtended = "12ABCD";
     const char c = text[0];
-    int number   = -1;
-    if (c >= '0' && c <= '9')
-        number = c - '0';
-    else if (c >= 'A' && c <= 'Z')
-        number = c - 'A' + 10;
-    if (number < 0)
+    if (c == 'E' ? kExtended.find(static_cast<char>(std::toupper(text[1]))) == std::string::npos
+                 : kEffects.find(c) == std::string::npos)
         return false;
+    if (c == 'D' && (hi > 9 || lo > 9))
+        return false; // a pattern break names its row in two decimal digits
+    const int number = c <= '9' ? c - '0' : c - 'A' + 10;
     if (number == 14) { // the extended group: E x y is effect 36 + x with parameter y
         effect = static_cast<uint8_t>(36 + hi);
         param  = static_cast<uint8_t>(lo);
@@ -595,8 +651,9 @@ bool parseCell(const Place& place, const std::string& text, int channel, const S
         return false;
     }
     if (!parseEffect(w[3], cell.effect, cell.param)) {
-        error =
-            at(place, where + "bad effect '" + w[3] + "' (a letter or digit and two hex digits, ... none)");
+        error = at(place, where + "bad effect '" + w[3] +
+                              "' (0-6, 8, 9, A, C, D, F, K, R or E1, E2, EA-ED, then two hex digits, decimal "
+                              "for D; ... none)");
         return false;
     }
     cell.present = w[0] != "..." || w[1] != ".." || w[2] != "..." || w[3] != "...";
