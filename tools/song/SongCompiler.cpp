@@ -41,6 +41,23 @@ bool DescribeSong(const SongSource& song, ModuleDescription& d, std::string& err
     d.orders.insert(d.orders.end(), song.afterOrders.begin(), song.afterOrders.end());
     d.orderCount      = static_cast<uint32_t>(song.orders.size());
     d.instrumentCount = static_cast<uint32_t>(song.instruments.size());
+    // The synthesis must end quickly whatever the source asks: its work is counted first.
+    double work = 0;
+    for (const InstrumentSource& ins : song.instruments) {
+        for (const RecipeStep& step : ins.recipe) {
+            const double stepWork = SynthesisWork(ins, step, song.tuningHz);
+            work += stepWork;
+            if (work > kSynthesisWorkLimit) {
+                char figures[160];
+                std::snprintf(figures, sizeof figures, "more than %.0f units (this step %.0f)",
+                              kSynthesisWorkLimit, stepWork);
+                error = "instruments.txt:" + std::to_string(step.line) +
+                        ": the song's synthesis would take " + figures +
+                        ": shorten the samples, or use fewer voices or partials";
+                return false;
+            }
+        }
+    }
     for (const InstrumentSource& ins : song.instruments) {
         WriterInstrument w;
         w.fadeout        = ins.fadeout;

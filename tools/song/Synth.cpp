@@ -264,6 +264,26 @@ std::vector<double> WaveVoiceCycles(const InstrumentSource& ins, const RecipeSte
     return voices;
 }
 
+double SynthesisWork(const InstrumentSource& ins, const RecipeStep& step, double tuningHz) {
+    const double values = static_cast<double>(ins.end) + 1;
+    switch (step.kind) {
+    case RecipeKind::Wave: {
+        double partials = 0;
+        for (double cycles : WaveVoiceCycles(ins, step, tuningHz))
+            for (int h = 1; h <= step.partials && h * cycles < 0.45; ++h)
+                partials += partialAmplitude(step.shape, h) != 0.0 ? 1 : 0;
+        return values * (4 + partials * (loopGrid(ins) > 0 ? 1 : 4));
+    }
+    case RecipeKind::Tone:
+        return values * 20;
+    case RecipeKind::Noise:
+        return values * (10 + step.bursts);
+    case RecipeKind::Drive:
+        return values * 2;
+    }
+    return values;
+}
+
 uint32_t NoteStep(int note, int transpose) {
     int32_t period = 12288 - ((note - 1) * 256 + transpose);
     period         = static_cast<int16_t>(static_cast<uint16_t>(period & 0xFFFF));

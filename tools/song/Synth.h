@@ -19,6 +19,14 @@ uint32_t NoteStep(int note, int transpose);
 std::vector<double> WaveVoiceCycles(const InstrumentSource& instrument, const RecipeStep& step,
                                     double tuningHz);
 
+// The work a recipe step takes to synthesise, in units of about one partial value of a looped
+// wave (a few nanoseconds): sample values times the voices' partials below the Nyquist limit for
+// a wave (four units each without a loop), twenty units a value for a tone, ten and one a burst for
+// noise, two for a drive.
+double SynthesisWork(const InstrumentSource& instrument, const RecipeStep& step, double tuningHz);
+// The most work a whole song's synthesis may take: about a second.
+constexpr double kSynthesisWorkLimit = 134217728.0;
+
 // The sample of an instrument: end + 1 values, full-scale 8-bit (-128..127) or 16-bit values.
 // tuningHz is what written C-4 sounds at octave 0. False with a message when the recipe gives
 // silence or a result that is not finite.
