@@ -1,7 +1,8 @@
 # Entry points of the project. `make run` builds the show and shows it; `make test` builds and runs
 # every test; `make install` installs the show and its tools under PREFIX; `make windows`
-# cross-compiles qelv.exe; `make bench` runs the benchmarks. Each first installs the Debian packages
-# it needs on a fresh Debian 12 machine.
+# cross-compiles qelv.exe; `make bench` runs the benchmarks; `make fuzz` runs the fuzz targets for
+# FUZZ_SECONDS seconds each (default 180) and fails on any finding. Each first installs the Debian
+# packages it needs on a fresh Debian 12 machine.
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 BUILD := build/release
@@ -12,7 +13,9 @@ SHOW_TARGETS := qelv_show
 INSTALL_TARGETS := qelv_installed
 export JOBS
 
-.PHONY: deps build run test install bench windows clean
+FUZZ_SECONDS ?= 180
+
+.PHONY: deps build run test install bench fuzz windows clean
 
 deps:
 	@scripts/install-deps.sh
@@ -35,6 +38,9 @@ windows: deps
 	@scripts/build.sh windows qelv
 	@cp $(WINDOWS_BUILD)/qelv.exe qelv.exe
 	@echo "qelv: wrote $(CURDIR)/qelv.exe"
+
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz.sh
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done

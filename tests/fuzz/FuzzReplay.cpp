@@ -1,8 +1,9 @@
 // Runs inputs through a fuzz target without libFuzzer, for the test suite: the target's seeds, then
 // every file named, or found in the folders named. A file ending in .recipe describes its input as
 // byte changes to one of the seeds (see tests/fuzz/README.md); any other file is the input itself.
-//   qelv_fuzz_<target>_replay [FILE|FOLDER]...     replays, prints how many inputs ran
-//   qelv_fuzz_<target>_replay --write-seeds FOLDER  writes the seeds as seed-NN files (the corpus)
+//   qelv_fuzz_<target>_replay [FILE|FOLDER]...                    replays them, naming each
+//   qelv_fuzz_<target>_replay --write-seeds DIR [FILE|FOLDER]...  writes them into DIR instead, as
+//                                   seed-NN and reproducer-NAME files (libFuzzer's first corpus)
 #include "tests/fuzz/FuzzTarget.h"
 
 #include <algorithm>
@@ -65,47 +66,53 @@ bool applyRecipe(const fs::path& path, const std::vector<std::vector<uint8_t>>& 
     return haveSeed;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::vector<uint8_t>> seeds = FuzzSeedInputs();
-    if (argc == 3 && std::string(argv[1]) == "--write-seeds") {
-        fs::create_directories(argv[2]);
-        for (size_t i = 0; i < seeds.size(); ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "seed-%02zu", i);
-            std::ofstream out(fs::path(argv[2]) / name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(seeds[i].data()),
-                      static_cast<std::streamsize>(seeds[i].size()));
-            if (!out.flush()) {
-                std::fprintf(stderr, "%s: cannot be written\n", (fs::path(argv[2]) / name).string().c_str());
-                return 1;
-            }
-        }
-        std::printf("wrote %zu seeds into %s\n", seeds.size(), argv[2]);
-        return 0;
-    }
-    size_t count = 0;
-    for (const std::vector<uint8_t>& seed : seeds) {
-        LLVMFuzzerTestOneInput(seed.data(), seed.size());
-        ++count;
-    }
-    std::vector<fs::path> files;
-    for (int i = 1; i < argc; ++i) {
-        const fs::path given = argv[i];
-        if (fs::is_directory(given)) {
-            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(given))
+// The files named, and the files found in the folders named, in order.
+bool listFiles(const std::vector<std::string>& given, std::vector<fs::path>& files) {
+    for (const fs::path path : given) {
+        if (fs::is_directory(path)) {
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path))
                 if (entry.is_regular_file() && entry.path().filename().string()[0] != '.' &&
                     entry.path().filename() != "README.md")
                     files.push_back(entry.path());
-        } else if (fs::is_regular_file(given)) {
-            files.push_back(given);
+        } else if (fs::is_regular_file(path)) {
+            files.push_back(path);
         } else {
-            std::fprintf(stderr, "%s: no such file or folder\n", given.string().c_str());
-            return 1;
+            std::fprintf(stderr, "%s: no such file or folder\n", path.string().c_str());
+            return false;
         }
     }
     std::sort(files.begin(), files.end());
+    return true;
+}
+
+bool writeInput(const fs::path& path, const std::vector<uint8_t>& input) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
+    if (out.flush())
+        return true;
+    std::fprintf(stderr, "%s: cannot be written\n", path.string().c_str());
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string writeTo;
+    if (args.size() >= 2 && args[0] == "--write-seeds") {
+        writeTo = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    const std::vector<std::vector<uint8_t>> seeds = FuzzSeedInputs();
+    std::vector<fs::path> files;
+    if (!listFiles(args, files))
+        return 1;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> inputs;
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "seed-%02zu", i);
+        inputs.emplace_back(name, seeds[i]);
+    }
     for (const fs::path& file : files) {
         std::vector<uint8_t> input;
         const bool ok =
@@ -114,11 +121,28 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: cannot be read as an input\n", file.string().c_str());
             return 1;
         }
-        std::printf("%s\n", file.string().c_str());
+        inputs.emplace_back(file.string(), std::move(input));
+    }
+
+    if (!writeTo.empty()) {
+        fs::create_directories(writeTo);
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            const std::string name = i < seeds.size()
+                                         ? inputs[i].first
+                                         : "reproducer-" + fs::path(inputs[i].first).stem().string();
+            if (!writeInput(fs::path(writeTo) / name, inputs[i].second))
+                return 1;
+        }
+        std::printf("wrote %zu seeds and %zu reproducers into %s\n", seeds.size(), files.size(),
+                    writeTo.c_str());
+        return 0;
+    }
+    for (const auto& [name, input] : inputs) {
+        std::printf("%s\n", name.c_str());
         std::fflush(stdout);
         LLVMFuzzerTestOneInput(input.data(), input.size());
-        ++count;
     }
-    std::printf("replayed %zu inputs (%zu seeds, %zu files)\n", count, seeds.size(), files.size());
+    std::printf("replayed %zu inputs (%zu seeds, %zu reproducers)\n", inputs.size(), seeds.size(),
+                files.size());
     return 0;
 }
