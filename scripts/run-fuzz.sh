@@ -23,7 +23,11 @@ fi
 targets=(player song_source)
 build=()
 for t in "${targets[@]}"; do build+=(qelv_fuzz_$t qelv_fuzz_${t}_replay); done
-cmake --build "$dir" -j "$jobs" --target "${build[@]}" || { echo "== fuzz: build FAILED"; exit 1; }
+# Run from make, the inner build would print every directory it enters; its log is shown on failure.
+unset MAKEFLAGS MFLAGS MAKELEVEL
+if ! cmake --build "$dir" -j "$jobs" --target "${build[@]}" >"$dir.build.log" 2>&1; then
+    tail -40 "$dir.build.log"; echo "== fuzz: build FAILED (log: $dir.build.log)"; exit 1
+fi
 
 # Per target: the longest input, the time one input may take, and a dictionary when it has one.
 declare -A options=(
