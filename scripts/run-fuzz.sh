@@ -20,9 +20,9 @@ if ! CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Release -
         -DQELV_BUILD_BENCH=OFF >"$dir.configure.log" 2>&1; then
     cat "$dir.configure.log"; echo "== fuzz: configure FAILED"; exit 1
 fi
-targets=(player song_source)
+targets="player song_source"
 build=()
-for t in "${targets[@]}"; do build+=(qelv_fuzz_$t qelv_fuzz_${t}_replay); done
+for t in $targets; do build+=("qelv_fuzz_$t" "qelv_fuzz_${t}_replay"); done
 # Run from make, the inner build would print every directory it enters; its log is shown on failure.
 unset MAKEFLAGS MFLAGS MAKELEVEL
 if ! cmake --build "$dir" -j "$jobs" --target "${build[@]}" >"$dir.build.log" 2>&1; then
@@ -35,7 +35,7 @@ declare -A options=(
     [song_source]="-max_len=65536 -timeout=30 -dict=$top/tests/fuzz/song_source.dict"
 )
 status=0
-for t in "${targets[@]}"; do
+for t in $targets; do
     corpus="$dir/corpus/$t" findings="$dir/findings/$t"
     mkdir -p "$corpus" "$findings"
     "$dir/tests/fuzz/qelv_fuzz_${t}_replay" --write-seeds "$corpus" "$top/tests/fuzz/regressions/$t" >/dev/null ||
