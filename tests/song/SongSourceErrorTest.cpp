@@ -203,8 +203,21 @@ TEST(SongSource, AFolderWhereAFileBelongsIsNamed) {
         SongSource song;
         std::string error;
         EXPECT_FALSE(ReadSongSource(dir.string(), song, error));
-        EXPECT_EQ(error, (dir / file).string() + ": is a folder, not a file");
+        EXPECT_EQ(error, (dir / file).string() + ": is a folder");
     }
+}
+
+TEST(SongSource, AnEndlessFileWhereAFileBelongsIsNamed) {
+    const fs::path dir = fs::path(QELV_BINARY_DIR) / "song-source-tests" / "endless";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(kSource, dir, fs::copy_options::recursive);
+    fs::remove(dir / "patterns" / "pattern-03.txt");
+    fs::create_symlink("/dev/zero", dir / "patterns" / "pattern-03.txt");
+    SongSource song;
+    std::string error;
+    EXPECT_FALSE(ReadSongSource(dir.string(), song, error));
+    EXPECT_EQ(error.rfind((dir / "patterns" / "pattern-03.txt").string() + ": too large", 0), 0u) << error;
 }
 
 TEST(SongSource, AMissingPatternFileIsNamed) {
@@ -216,5 +229,5 @@ TEST(SongSource, AMissingPatternFileIsNamed) {
     SongSource song;
     std::string error;
     EXPECT_FALSE(ReadSongSource(dir.string(), song, error));
-    EXPECT_NE(error.find("pattern-12.txt:0: cannot be read"), std::string::npos) << error;
+    EXPECT_NE(error.find("pattern-12.txt: cannot be read"), std::string::npos) << error;
 }
