@@ -2,12 +2,12 @@
 // shapes, envelopes and synthesis recipes) and patterns/pattern-NN.txt (rows in tracker notation).
 #include "tools/song/SongSource.h"
 
+#include "tools/common/ToolFiles.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -39,19 +39,19 @@ std::string stripComment(const std::string& line) {
     return line;
 }
 
+// The lines of a file, read through the tools' bounded reader ("FILE: is a folder", "FILE: cannot
+// be read (why)", "FILE: too large ...").
 bool readLines(const std::string& path, std::vector<std::string>& lines, std::string& error) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        error = path + ": is a folder, not a file";
+    std::string text;
+    if (!ReadInputFile(path, text, error))
         return false;
-    }
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ":0: cannot be read";
-        return false;
-    }
-    std::string line;
-    while (std::getline(in, line)) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        at               = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         lines.push_back(line);
@@ -60,10 +60,6 @@ bool readLines(const std::string& path, std::vector<std::string>& lines, std::st
             error = path + ":" + std::to_string(lines.size()) + ": holds a NUL byte";
             return false;
         }
-    }
-    if (in.bad()) {
-        error = path + ":" + std::to_string(lines.size()) + ": cannot be read";
-        return false;
     }
     return true;
 }
