@@ -137,10 +137,15 @@ int main(int argc, char** argv) {
                     writeTo.c_str());
         return 0;
     }
-    for (const auto& [name, input] : inputs) {
-        std::printf("%s\n", name.c_str());
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        std::printf("%s\n", inputs[i].first.c_str());
         std::fflush(stdout);
-        LLVMFuzzerTestOneInput(input.data(), input.size());
+        LLVMFuzzerTestOneInput(inputs[i].second.data(), inputs[i].second.size());
+        if (i < seeds.size() && !FuzzLastInputPassed()) {
+            std::fprintf(stderr, "%s stops at the target's first gate: fix the seed\n",
+                         inputs[i].first.c_str());
+            return 1;
+        }
     }
     std::printf("replayed %zu inputs (%zu seeds, %zu reproducers)\n", inputs.size(), seeds.size(),
                 files.size());

@@ -14,6 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 // The target's seed inputs, one byte string each.
 std::vector<std::vector<uint8_t>> FuzzSeedInputs();
 
+// Whether the last input got past the target's first gate (an image the loader accepted, a source
+// that built) to the work behind it. Every seed must: one that stops at the gate would leave that
+// work unfuzzed.
+bool FuzzLastInputPassed();
+
 // Stops the process with a message on stderr: a broken invariant that the sanitizers cannot see.
 // libFuzzer reports the abort as a crash and keeps the input.
 [[noreturn]] inline void FuzzFault(const char* what) {

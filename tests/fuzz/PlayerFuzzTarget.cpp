@@ -39,9 +39,16 @@ void mixFor(const ModulePlayer& p, int32_t frames, int32_t* out) {
     }
 }
 
+bool lastPassed = false;
+
 } // namespace
 
+bool FuzzLastInputPassed() {
+    return lastPassed;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    lastPassed = false;
     if (size > 0x1000000)
         return 0;
     // A copy of exactly the input's size: the loader decodes it in place.
@@ -55,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PlayerLoad(image.get(), imageSize, &record);
     if (PlayerLoadError() != nullptr)
         return 0;
+    lastPassed = true;
     PlayerStart(1);
     mixFor(record, 2 * kRate, out);
     PlayerStop();

@@ -84,9 +84,16 @@ struct ScratchFolder {
     }
 };
 
+bool lastPassed = false;
+
 } // namespace
 
+bool FuzzLastInputPassed() {
+    return lastPassed;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    lastPassed = false;
     static const ScratchFolder scratch;
     const fs::path& folder = scratch.path;
     std::error_code ignored;
@@ -97,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> image;
     std::string error;
     if (BuildSongImage(folder.string(), image, error)) {
+        lastPassed = true;
         if (const char* reason = CheckModuleImage(image.data(), static_cast<uint32_t>(image.size()))) {
             std::fprintf(stderr, "loader: %s\n", reason);
             FuzzFault("a source built into an image that the player's loader refuses");

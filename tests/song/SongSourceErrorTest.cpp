@@ -143,6 +143,36 @@ TEST(SongSource, AMistakeIsReportedWithItsFileAndLine) {
     }
 }
 
+TEST(SongSource, EveryEffectOfThePlayerIsRead) {
+    // Each effect the notation lists, in a cell of pattern 3, row 5, becomes its effect number and
+    // parameter: the extended group E x y as 36 + x with parameter y.
+    const fs::path patterns = kSource / "patterns" / "pattern-03.txt";
+    const int row5          = lineStarting(patterns, "05 |");
+    ASSERT_GT(row5, 0);
+    struct Case {
+        const char* text;
+        uint8_t effect, param;
+    };
+    const Case cases[] = {{"037", 0, 0x37},  {"108", 1, 0x08},  {"2FF", 2, 0xFF},  {"310", 3, 0x10},
+                          {"452", 4, 0x52},  {"5A0", 5, 0xA0},  {"60F", 6, 0x0F},  {"8B0", 8, 0xB0},
+                          {"920", 9, 0x20},  {"A0F", 10, 0x0F}, {"C30", 12, 0x30}, {"D32", 13, 0x32},
+                          {"F03", 15, 0x03}, {"K00", 20, 0x00}, {"R12", 27, 0x12}, {"E12", 37, 2},
+                          {"E21", 38, 1},    {"EA2", 46, 2},    {"EB1", 47, 1},    {"EC2", 48, 2},
+                          {"ED1", 49, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string row = "05 | C-4 01 v40 " + std::string(c.text);
+        for (int channel = 1; channel < 8; ++channel)
+            row += " | ... .. ... ...";
+        const fs::path dir = copyWithLine("effect", "patterns/pattern-03.txt", row5, row);
+        SongSource song;
+        std::string error;
+        ASSERT_TRUE(ReadSongSource(dir.string(), song, error)) << error;
+        EXPECT_EQ(song.patterns[3].rows[5][0].effect, c.effect);
+        EXPECT_EQ(song.patterns[3].rows[5][0].param, c.param);
+    }
+}
+
 TEST(SongSource, ARecipeThatGivesSilenceIsNamedWithItsInstrumentsLine) {
     const int kickLine = lineStarting(kSource / "instruments.txt", "instrument 1 ");
     fs::path dir;
