@@ -600,7 +600,7 @@ bool parseEffect(const std::string& text, uint8_t& effect, uint8_t& param) {
         return false;
     // The effects the player has: 0-6, 8, 9, A, C, D, F, K, R, and E1, E2, EA-ED of the extended
     // group. Any other letter or digit would compile to an effect number that does nothing.
-    static const std::string kEffects = "01234568ACDFKR", kExtended = "12ABCD";
+    static const std::string kEffects = "012345689ACDFKR", kExtended = "12ABCD";
     const char c = text[0];
     if (c == 'E' ? kExtended.find(static_cast<char>(std::toupper(text[1]))) == std::string::npos
                  : kEffects.find(c) == std::string::npos)
