@@ -32,7 +32,7 @@ fi
 # Per target: the longest input, the time one input may take, and a dictionary when it has one.
 declare -A options=(
     [player]="-max_len=131072 -timeout=10"
-    [song_source]="-max_len=65536 -timeout=30 -dict=$top/tests/fuzz/song_source.dict"
+    [song_source]="-max_len=262144 -timeout=30 -dict=$top/tests/fuzz/song_source.dict"
 )
 status=0
 for t in $targets; do
