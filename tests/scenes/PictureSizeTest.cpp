@@ -1,15 +1,23 @@
 // The same look at every picture size: real show frames rendered by the capture tool at 640x480
 // and at 1920x1440 (multisampled, as the tool draws a picture of another size), with the same
 // frames before them, the large one reduced to 640x480 by averaging each 3x3 block, at one position
-// of each scene kind. Points and lines drawn three times as wide cover the same share of the
-// picture, so the reduced frame matches the small one up to where thin lines and edges fall.
+// of each scene kind found by the song's own timeline. Points and lines drawn three times as wide
+// cover the same share of the picture, so the reduced frame matches the small one up to where thin
+// lines and edges fall.
 #include <gtest/gtest.h>
 
+#include "data/SongImage.h"
+#include "music/AudioOutput.h"
+#include "music/ModulePlayer.h"
+#include "music/Player.h"
+#include "runtime/ShowTypes.h"
 #include "tests/support/ShowFrames.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -68,6 +76,36 @@ void writeSideBySide(const ShowFrame& small, const ShowFrame& large, const std::
     }
 }
 
+// Renders the show from its start at fps frames a second up to the first frame at or past `to`,
+// every frame into folder (made anew), on a picture of size when one is given.
+bool captureShowFrames(int32_t fps, const char* to, const std::string& folder, const char* size = nullptr) {
+    std::system(("rm -rf '" + folder + "'").c_str());
+    const std::string command = captureToolPath() + " --fps " + std::to_string(fps) + " --to " + to +
+                                (size != nullptr ? std::string(" --size ") + size : std::string()) +
+                                " --frames '" + folder + "' > /dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// The song position each frame of a capture at fps is drawn at, from the song's own player: frame k
+// is drawn once k / fps seconds of the song are mixed, from 1:0, up to the first frame at or past to.
+std::vector<SongPos> showFramePositions(int32_t fps, SongPos to) {
+    static ModulePlayer record;
+    static std::vector<uint8_t> image(SongImage, SongImage + SongImageSize); // decoded in place
+    PlayerLoad(image.data(), SongImageSize, &record);
+    PlayerStart(1);
+    std::vector<int32_t> mix(2 * AudioMixChunkFrames);
+    std::vector<SongPos> drawn;
+    for (int64_t k = 0; drawn.empty() || songPosBefore(drawn.back(), to); ++k) {
+        drawn.push_back(unpackSongPos(PlayerPosition()));
+        const int64_t frames = (k + 1) * 44100 / fps - k * 44100 / fps;
+        for (int64_t done = 0; done < frames; done += AudioMixChunkFrames) {
+            PlayerMix(static_cast<int32_t>(std::min<int64_t>(AudioMixChunkFrames, frames - done)),
+                      mix.data());
+        }
+    }
+    return drawn;
+}
+
 } // namespace
 
 // The bounds. Where a frame differs, it differs at its thin features: a line or a point edge lands on
@@ -84,32 +122,48 @@ constexpr double MostLevelShare = 0.10; // of the small frame's mean level per c
 
 TEST(PictureSize, FramesAt1920x1440MatchTheir640x480FramesOnceReduced) {
     // One position of each scene kind, at one frame a second: the same frames before each in both
-    // sizes, and few of them.
+    // sizes, and few of them. Each size is one run writing every frame up to the last position.
     const struct {
-        const char* at;
+        SongPos at;
         const char* kind;
     } positions[] = {
-        {"1:28", "crawlers"}, {"3:20", "cage"},  {"2:30", "words"}, {"2:55", "rings"},
-        {"5:30", "logo"},     {"6:40", "field"}, {"9:40", "blobs"}, {"15:30", "flower"},
+        {{1, 28}, "crawlers"}, {{3, 20}, "cage"},  {{2, 30}, "words"}, {{2, 55}, "rings"},
+        {{5, 30}, "logo"},     {{6, 40}, "field"}, {{9, 40}, "blobs"}, {{15, 30}, "flower"},
     };
+    const int32_t fps       = 1;
+    const std::string small = std::string(QELV_BINARY_DIR) + "/picture-size-640";
+    const std::string large = std::string(QELV_BINARY_DIR) + "/picture-size-1920";
+    ASSERT_TRUE(captureShowFrames(fps, "15:30", small)) << "qelv-capture is built with the whole tree";
+    ASSERT_TRUE(captureShowFrames(fps, "15:30", large, "1920x1440"));
+
+    const std::vector<SongPos> drawn = showFramePositions(fps, {15, 30});
     for (const auto& p : positions) {
-        ShowFrame small, large;
-        ASSERT_TRUE(captureShowFrame(p.at, 1, "picture-640", small)) << p.at;
-        ASSERT_TRUE(captureShowFrame(p.at, 1, "picture-1920", large, "1920x1440")) << p.at;
-        ASSERT_EQ(small.width, 640);
-        ASSERT_EQ(large.width, 1920);
-        ASSERT_EQ(large.height, 1440);
-        const ShowFrame down = reduced(large, 3);
-        std::string name     = std::string(p.at);
-        name[name.find(':')] = '-';
-        writeSideBySide(small, down, std::string(QELV_BINARY_DIR) + "/picture-pair-" + name + ".ppm");
-        const Comparison c = compare(small, down);
+        // The first frame drawn at or past the position, as --at takes it.
+        size_t frame = 0;
+        while (frame < drawn.size() && songPosBefore(drawn[frame], p.at)) {
+            ++frame;
+        }
+        ASSERT_LT(frame, drawn.size()) << p.kind;
+        char file[32];
+        std::snprintf(file, sizeof file, "/frame-%05zu.png", frame);
+        ShowFrame small640, large1920;
+        ASSERT_TRUE(readPngRgb(small + file, small640)) << p.kind;
+        ASSERT_TRUE(readPngRgb(large + file, large1920)) << p.kind;
+        ASSERT_EQ(small640.width, 640);
+        ASSERT_EQ(large1920.width, 1920);
+        ASSERT_EQ(large1920.height, 1440);
+        const ShowFrame down = reduced(large1920, 3);
+        const std::string at = std::to_string(p.at.order) + ":" + std::to_string(p.at.row);
+        writeSideBySide(small640, down,
+                        std::string(QELV_BINARY_DIR) + "/picture-pair-" + std::to_string(p.at.order) + "-" +
+                            std::to_string(p.at.row) + ".ppm");
+        const Comparison c = compare(small640, down);
         for (int channel = 0; channel < 3; ++channel) {
             EXPECT_LT(c.difference[channel], MostDifference)
-                << p.at << " (" << p.kind << "), channel " << channel;
+                << at << " (" << p.kind << "), channel " << channel;
             EXPECT_NEAR(c.meanLarge[channel], c.meanSmall[channel],
                         0.5 + MostLevelShare * c.meanSmall[channel])
-                << p.at << " (" << p.kind << "), channel " << channel;
+                << at << " (" << p.kind << "), channel " << channel;
         }
     }
 }
