@@ -5,7 +5,6 @@
 
 #include "music/Channel.h"
 
-#include <atomic>
 #include <cstdint>
 
 constexpr uint32_t kChannelSlots = 32;
@@ -62,31 +61,42 @@ struct ModulePlayer {
     uint32_t tickCountdown;   // 1/256 frame until the next tick
     // Shared with the frame thread, read and written only through the atomic helpers below.
     // position: order * 256 + row, written at once by the tick after both are final.
-    alignas(std::atomic_ref<uint16_t>::required_alignment) uint16_t position;
-    alignas(std::atomic_ref<uint8_t>::required_alignment) uint8_t playing; // nonzero while playing
-    uint8_t loaded; // 1 when the last load found a song (a start without one stays stopped)
+    uint16_t position;
+    uint8_t playing; // nonzero while playing
+    uint8_t loaded;  // 1 when the last load found a song (a start without one stays stopped)
 };
 
 // The record PlayerLoad filled, or null before the first load.
 extern ModulePlayer* activePlayer;
 
+// Atomic load and store of one plain field through the compiler's atomic built-ins, with the
+// memory order (__ATOMIC_ACQUIRE, __ATOMIC_RELEASE, __ATOMIC_RELAXED) fixed at compile time.
+template <int Order, typename T> inline T LoadShared(const T& field) {
+    static_assert(__atomic_always_lock_free(sizeof(T), nullptr) && alignof(T) == sizeof(T));
+    return __atomic_load_n(&field, Order);
+}
+template <int Order, typename T> inline void StoreShared(T& field, T value) {
+    static_assert(__atomic_always_lock_free(sizeof(T), nullptr) && alignof(T) == sizeof(T));
+    __atomic_store_n(&field, value, Order);
+}
+
 // Atomic access to the fields the frame thread shares with the audio thread.
 inline uint8_t LoadPlaying(ModulePlayer& p) {
-    return std::atomic_ref<uint8_t>(p.playing).load(std::memory_order_acquire);
+    return LoadShared<__ATOMIC_ACQUIRE>(p.playing);
 }
 inline void StorePlaying(ModulePlayer& p, uint8_t value) {
-    std::atomic_ref<uint8_t>(p.playing).store(value, std::memory_order_release);
+    StoreShared<__ATOMIC_RELEASE>(p.playing, value);
 }
 inline void PublishPosition(ModulePlayer& p) {
     const uint16_t packed = static_cast<uint16_t>((p.order & 0xFF) << 8 | (p.row & 0xFF));
-    std::atomic_ref<uint16_t>(p.position).store(packed, std::memory_order_release);
+    StoreShared<__ATOMIC_RELEASE>(p.position, packed);
 }
 inline uint16_t LoadPosition(ModulePlayer& p) {
-    return std::atomic_ref<uint16_t>(p.position).load(std::memory_order_acquire);
+    return LoadShared<__ATOMIC_ACQUIRE>(p.position);
 }
 inline uint8_t LoadMasterVolume(ModulePlayer& p) {
-    return std::atomic_ref<uint8_t>(p.masterVolume).load(std::memory_order_relaxed);
+    return LoadShared<__ATOMIC_RELAXED>(p.masterVolume);
 }
 inline void StoreMasterVolume(ModulePlayer& p, uint8_t volume) {
-    std::atomic_ref<uint8_t>(p.masterVolume).store(volume, std::memory_order_relaxed);
+    StoreShared<__ATOMIC_RELAXED>(p.masterVolume, volume);
 }
