@@ -1,6 +1,7 @@
 # Entry points of the project. `make run` builds the show and shows it; `make test` builds and runs
 # every test; `make install` installs the show and its tools under PREFIX; `make windows`
-# cross-compiles qelv.exe; `make bench` runs the benchmarks; `make fuzz` runs the fuzz targets for
+# cross-compiles qelv.exe; `make web` builds the web show into build/web and `make web-serve` serves
+# it on 127.0.0.1; `make bench` runs the benchmarks; `make fuzz` runs the fuzz targets for
 # FUZZ_SECONDS seconds each (default 180) and fails on any finding. Each first installs the Debian
 # packages it needs on a fresh Debian 12 machine.
 JOBS ?= $(shell nproc)
@@ -11,11 +12,13 @@ WINDOWS_BUILD := build/windows
 # and what `make install` puts in PREFIX/bin: targets of CMakeLists.txt.
 SHOW_TARGETS := qelv_show
 INSTALL_TARGETS := qelv_installed
+WEB_SITE := build/web
+WEB_PORT ?= 8000
 export JOBS
 
 FUZZ_SECONDS ?= 180
 
-.PHONY: deps build run test install bench fuzz windows clean
+.PHONY: deps build run test install bench fuzz windows web web-serve clean
 
 deps:
 	@scripts/install-deps.sh
@@ -41,6 +44,14 @@ windows: deps
 
 fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz.sh
+
+web: deps
+	@scripts/build.sh web qelv-web
+	@echo "qelv: wrote $(CURDIR)/$(WEB_SITE)"
+	@python3 scripts/web-site.py sizes $(WEB_SITE)
+
+web-serve: web
+	@python3 scripts/web-site.py serve --port $(WEB_PORT) $(WEB_SITE)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done

@@ -2,20 +2,29 @@
 # Configures one of the project's build directories and builds the named targets (everything when
 # none is named), printing a short progress: a line per finished target and, on a terminal, the step
 # under way on one line of its own. Compiler messages, failed commands and CMake's errors pass in full.
-# Use: scripts/build.sh release|sanitizers|windows [TARGET...]
+# Use: scripts/build.sh release|sanitizers|windows|web [TARGET...]
 #   release     build/release, Release, with the benchmarks (make run, make install, make test)
 #   sanitizers  build/sanitize, Debug with AddressSanitizer and UndefinedBehaviorSanitizer (make test)
 #   windows     build/windows, Release, cross-compiled with MinGW-w64 (make windows)
+#   web         build/emscripten, Release, with emscripten, writing the web show to build/web (make web)
 set -uo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}"
 
+configure=(cmake)
 case "${1:-}" in
 release) dir="$top/build/release" args=(-DCMAKE_BUILD_TYPE=Release -DQELV_BUILD_BENCH=ON) ;;
 sanitizers) dir="$top/build/sanitize" args=(-DCMAKE_BUILD_TYPE=Debug -DQELV_SANITIZE=ON -DQELV_BUILD_BENCH=OFF) ;;
 windows) dir="$top/build/windows" args=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release) ;;
+web)
+    dir="$top/build/emscripten" args=(-DCMAKE_BUILD_TYPE=Release -DQELV_WEB_SITE_DIR="$top/build/web")
+    configure=(emcmake cmake)
+    # Debian's emscripten runs its JavaScript tools with node, which finds their modules (acorn and
+    # the like) in /usr/share/nodejs only when told.
+    export NODE_PATH=/usr/share/nodejs
+    ;;
 *)
-    echo "usage: scripts/build.sh release|sanitizers|windows [TARGET...]" >&2
+    echo "usage: scripts/build.sh release|sanitizers|windows|web [TARGET...]" >&2
     exit 2
     ;;
 esac
@@ -25,7 +34,7 @@ targets=()
 for target in "$@"; do targets+=(--target "$target"); done
 
 mkdir -p "$top/build"
-if ! cmake -S "$top" -B "$dir" "${args[@]}" >"$dir.configure.log" 2>&1; then
+if ! "${configure[@]}" -S "$top" -B "$dir" "${args[@]}" >"$dir.configure.log" 2>&1; then
     cat "$dir.configure.log"
     echo "== $name: configure FAILED (log: $dir.configure.log)"
     exit 1

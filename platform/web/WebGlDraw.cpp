@@ -1,0 +1,370 @@
+// Drawing of the GL 1.1 subset over WebGL 2: glBegin/glEnd with points, triangles and quads,
+// glVertex, glColor and glTexCoord, the client vertex array with glArrayElement and glDrawElements
+// (byte, short and int indices read from the program's memory), and one shader program that does
+// what the fixed-function pipeline does for these (transform, point size, flat or textured colour).
+// Polygons drawn in GL_LINE mode become each polygon's own edges, in GL_POINT mode its corners;
+// those are culled here, as WebGL culls only the triangles it fills.
+#include "platform/web/WebGl.h"
+#include "platform/web/WebGlState.h"
+
+#include <cstdio>
+
+namespace {
+
+// Vertices gathered before they go to WebGL: a multiple of 3 and 4, so that a full batch always
+// ends on a whole primitive.
+constexpr int32_t BatchVertices = 12 * 2048;
+
+const char* const VertexShader = R"(#version 300 es
+uniform mat4 transform;
+uniform float pointSize;
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec4 colour;
+layout(location = 2) in vec2 texCoord;
+out vec4 vertexColour;
+out vec2 vertexTexCoord;
+void main() {
+    gl_Position = transform * vec4(position, 1.0);
+    gl_PointSize = pointSize;
+    vertexColour = colour;
+    vertexTexCoord = texCoord;
+}
+)";
+
+// GL_REPLACE takes the texel, GL_MODULATE multiplies it by the colour. A GL_CLAMP image is stored
+// inside a border of transparent black texels, and the coordinates are moved into it, so that the
+// linear filter meets the border at the image's edges as GL's border colour.
+const char* const FragmentShader = R"(#version 300 es
+precision highp float;
+uniform bool textured;
+uniform bool clampToBorder;
+uniform bool modulate;
+uniform vec2 imageSize;
+uniform sampler2D image;
+in vec4 vertexColour;
+in vec2 vertexTexCoord;
+out vec4 fragment;
+void main() {
+    if (!textured) {
+        fragment = vertexColour;
+        return;
+    }
+    vec2 st = vertexTexCoord;
+    if (clampToBorder) {
+        st = (clamp(st, 0.0, 1.0) * imageSize + 1.0) / (imageSize + 2.0);
+    }
+    vec4 texel = texture(image, st);
+    fragment = modulate ? vertexColour * texel : texel;
+}
+)";
+
+struct Renderer {
+    GLuint program;
+    GLuint buffer;
+    GLuint vertexArray;
+    GLint transformAt, pointSizeAt, texturedAt, clampAt, modulateAt, imageSizeAt;
+    GLenum mode;   // of the primitives between glBegin and glEnd
+    bool inside;   // between glBegin and glEnd
+    bool drawable; // the mode is one drawn here
+    int32_t count; // vertices in the batch
+};
+
+Renderer renderer = {};
+GlVertex batch[BatchVertices];
+GlVertex filled[BatchVertices * 3 / 2]; // quads as two triangles each
+GlVertex outlined[BatchVertices * 2];   // polygon edges, two vertices each
+GlVertex cornered[BatchVertices];       // polygon corners
+
+GLuint compile(GLenum type, const char* source) {
+    const GLuint shader = emscripten_glCreateShader(type);
+    emscripten_glShaderSource(shader, 1, &source, nullptr);
+    emscripten_glCompileShader(shader);
+    GLint done = 0;
+    emscripten_glGetShaderiv(shader, GL_COMPILE_STATUS, &done);
+    if (done == 0) {
+        char log[512] = {};
+        emscripten_glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "qelv: the fixed-function shader does not compile: %s\n", log);
+        return 0;
+    }
+    return shader;
+}
+
+void drawVertices(GLenum mode, const GlVertex* vertices, int32_t count) {
+    if (count == 0) {
+        return;
+    }
+    emscripten_glBufferData(GL_ARRAY_BUFFER, static_cast<intptr_t>(count * sizeof(GlVertex)), vertices,
+                            GL_STREAM_DRAW);
+    emscripten_glDrawArrays(mode, 0, count);
+}
+
+// Front facing (counter-clockwise on screen) from the clip coordinates' x, y and w: the sign of
+// their determinant is the polygon's turn as seen from the eye, wherever its corners lie.
+bool frontFacing(const GlMatrix& t, const GlVertex* corners, int32_t count) {
+    float clip[4][3];
+    for (int32_t i = 0; i < count; ++i) {
+        const GlVertex& v = corners[i];
+        for (int32_t row = 0, out = 0; row < 4; ++row) {
+            if (row == 2) {
+                continue;
+            }
+            clip[i][out++] = t.m[row] * v.x + t.m[4 + row] * v.y + t.m[8 + row] * v.z + t.m[12 + row];
+        }
+    }
+    const auto det = [&clip](int32_t a, int32_t b, int32_t c) {
+        return clip[a][0] * (clip[b][1] * clip[c][2] - clip[c][1] * clip[b][2]) -
+               clip[a][1] * (clip[b][0] * clip[c][2] - clip[c][0] * clip[b][2]) +
+               clip[a][2] * (clip[b][0] * clip[c][1] - clip[c][0] * clip[b][1]);
+    };
+    const float turn = count == 4 ? det(0, 1, 2) + det(0, 2, 3) : det(0, 1, 2);
+    return turn > 0.0f;
+}
+
+// Triangles and quads: filled where both faces fill (WebGL culls those), else polygon by polygon
+// in the mode of the face it shows, culled here when culling is on.
+void drawPolygons(int32_t corners) {
+    const bool bothFilled = glFixed.frontMode == GL_FILL && glFixed.backMode == GL_FILL;
+    if (bothFilled && corners == 3) {
+        drawVertices(GL_TRIANGLES, batch, renderer.count);
+        return;
+    }
+    const bool facingMatters = !bothFilled && (glFixed.cullFace || glFixed.frontMode != glFixed.backMode);
+    const GlMatrix transform = webGlTransform();
+    int32_t filledCount = 0, outlinedCount = 0, corneredCount = 0;
+    for (int32_t first = 0; first + corners <= renderer.count; first += corners) {
+        const GlVertex* polygon = batch + first;
+        GLenum mode             = glFixed.frontMode;
+        if (facingMatters) {
+            const bool front = frontFacing(transform, polygon, corners);
+            if (glFixed.cullFace && !front) {
+                continue; // GL_BACK, the culled face
+            }
+            mode = front ? glFixed.frontMode : glFixed.backMode;
+        }
+        if (mode == GL_FILL) {
+            filled[filledCount++] = polygon[0];
+            filled[filledCount++] = polygon[1];
+            filled[filledCount++] = polygon[2];
+            if (corners == 4) {
+                filled[filledCount++] = polygon[0];
+                filled[filledCount++] = polygon[2];
+                filled[filledCount++] = polygon[3];
+            }
+        } else if (mode == GL_LINE) {
+            for (int32_t i = 0; i < corners; ++i) {
+                outlined[outlinedCount++] = polygon[i];
+                outlined[outlinedCount++] = polygon[(i + 1) % corners];
+            }
+        } else {
+            for (int32_t i = 0; i < corners; ++i) {
+                cornered[corneredCount++] = polygon[i];
+            }
+        }
+    }
+    drawVertices(GL_TRIANGLES, filled, filledCount);
+    drawVertices(GL_LINES, outlined, outlinedCount);
+    drawVertices(GL_POINTS, cornered, corneredCount);
+}
+
+void flush() {
+    if (renderer.count == 0 || glFixed.skipDrawing || !renderer.drawable) {
+        renderer.count = 0;
+        return;
+    }
+    const GlMatrix transform   = webGlTransform();
+    const GlTextureUse texture = webGlTextureInUse();
+    emscripten_glUniformMatrix4fv(renderer.transformAt, 1, GL_FALSE, transform.m);
+    emscripten_glUniform1f(renderer.pointSizeAt, glFixed.pointSize);
+    emscripten_glUniform1i(renderer.texturedAt, texture.textured ? 1 : 0);
+    emscripten_glUniform1i(renderer.clampAt, texture.clampToBorder ? 1 : 0);
+    emscripten_glUniform1i(renderer.modulateAt, glFixed.textureEnvMode == GL_MODULATE ? 1 : 0);
+    emscripten_glUniform2f(renderer.imageSizeAt, texture.width, texture.height);
+    if (renderer.mode == GL_POINTS) {
+        drawVertices(GL_POINTS, batch, renderer.count);
+    } else {
+        drawPolygons(renderer.mode == GL_QUADS ? 4 : 3);
+    }
+    renderer.count = 0;
+}
+
+// The vertex of the client array at index.
+void arrayVertex(GLint index) {
+    const int32_t stride = glFixed.vertexStride != 0
+                               ? glFixed.vertexStride
+                               : glFixed.vertexSize * static_cast<int32_t>(sizeof(float));
+    const float* v       = reinterpret_cast<const float*>(static_cast<const char*>(glFixed.vertexPointer) +
+                                                    static_cast<intptr_t>(index) * stride);
+    glVertex3f(v[0], v[1], glFixed.vertexSize >= 3 ? v[2] : 0.0f);
+}
+
+} // namespace
+
+bool webGlStart() {
+    const GLuint vertex   = compile(GL_VERTEX_SHADER, VertexShader);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, FragmentShader);
+    if (vertex == 0 || fragment == 0) {
+        return false;
+    }
+    renderer.program = emscripten_glCreateProgram();
+    emscripten_glAttachShader(renderer.program, vertex);
+    emscripten_glAttachShader(renderer.program, fragment);
+    emscripten_glLinkProgram(renderer.program);
+    GLint linked = 0;
+    emscripten_glGetProgramiv(renderer.program, GL_LINK_STATUS, &linked);
+    if (linked == 0) {
+        char log[512] = {};
+        emscripten_glGetProgramInfoLog(renderer.program, sizeof log, nullptr, log);
+        std::fprintf(stderr, "qelv: the fixed-function program does not link: %s\n", log);
+        return false;
+    }
+    emscripten_glUseProgram(renderer.program);
+    renderer.transformAt = emscripten_glGetUniformLocation(renderer.program, "transform");
+    renderer.pointSizeAt = emscripten_glGetUniformLocation(renderer.program, "pointSize");
+    renderer.texturedAt  = emscripten_glGetUniformLocation(renderer.program, "textured");
+    renderer.clampAt     = emscripten_glGetUniformLocation(renderer.program, "clampToBorder");
+    renderer.modulateAt  = emscripten_glGetUniformLocation(renderer.program, "modulate");
+    renderer.imageSizeAt = emscripten_glGetUniformLocation(renderer.program, "imageSize");
+    emscripten_glUniform1i(emscripten_glGetUniformLocation(renderer.program, "image"), 0);
+
+    emscripten_glGenVertexArrays(1, &renderer.vertexArray);
+    emscripten_glBindVertexArray(renderer.vertexArray);
+    emscripten_glGenBuffers(1, &renderer.buffer);
+    emscripten_glBindBuffer(GL_ARRAY_BUFFER, renderer.buffer);
+    const GLsizei stride = sizeof(GlVertex);
+    emscripten_glEnableVertexAttribArray(0);
+    emscripten_glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+    emscripten_glEnableVertexAttribArray(1);
+    emscripten_glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(12));
+    emscripten_glEnableVertexAttribArray(2);
+    emscripten_glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(28));
+    emscripten_glActiveTexture(GL_TEXTURE0);
+    webGlResetState();
+    return true;
+}
+
+void glBegin(GLenum mode) {
+    if (webGlListCompiling()) {
+        webGlListRecordBegin(mode);
+        return;
+    }
+    renderer.mode     = mode;
+    renderer.inside   = true;
+    renderer.drawable = mode == GL_POINTS || mode == GL_TRIANGLES || mode == GL_QUADS;
+    renderer.count    = 0;
+}
+
+void glEnd() {
+    if (webGlListCompiling()) {
+        webGlListRecordEnd();
+        return;
+    }
+    flush();
+    renderer.inside = false;
+}
+
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
+    if (webGlListCompiling()) {
+        webGlListRecordVertex(x, y, z);
+        return;
+    }
+    if (!renderer.inside || glFixed.skipDrawing) {
+        return;
+    }
+    batch[renderer.count++] = {x,
+                               y,
+                               z,
+                               glFixed.colour[0],
+                               glFixed.colour[1],
+                               glFixed.colour[2],
+                               glFixed.colour[3],
+                               glFixed.texCoord[0],
+                               glFixed.texCoord[1]};
+    if (renderer.count == BatchVertices) {
+        flush();
+    }
+}
+
+void glVertex2f(GLfloat x, GLfloat y) {
+    glVertex3f(x, y, 0.0f);
+}
+
+void glVertex3fv(const GLfloat* v) {
+    glVertex3f(v[0], v[1], v[2]);
+}
+
+void glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+    const float rgba[4] = {red, green, blue, alpha};
+    if (webGlListCompiling()) {
+        webGlListRecordColour(rgba);
+        return;
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        glFixed.colour[i] = rgba[i] < 0.0f ? 0.0f : rgba[i] > 1.0f ? 1.0f : rgba[i];
+    }
+}
+
+void glColor3f(GLfloat red, GLfloat green, GLfloat blue) {
+    glColor4f(red, green, blue, 1.0f);
+}
+
+void glTexCoord2f(GLfloat s, GLfloat t) {
+    if (webGlListCompiling()) {
+        webGlListRecordTexCoord(s, t);
+        return;
+    }
+    glFixed.texCoord[0] = s;
+    glFixed.texCoord[1] = t;
+}
+
+void glEnableClientState(GLenum array) {
+    if (array == GL_VERTEX_ARRAY) {
+        glFixed.vertexArray = true;
+    }
+}
+
+void glDisableClientState(GLenum array) {
+    if (array == GL_VERTEX_ARRAY) {
+        glFixed.vertexArray = false;
+    }
+}
+
+void glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+    if (type != GL_FLOAT || size < 2 || size > 4 || stride < 0) {
+        return; // the show's arrays are floats
+    }
+    glFixed.vertexSize    = size;
+    glFixed.vertexStride  = stride;
+    glFixed.vertexPointer = pointer;
+}
+
+void glArrayElement(GLint index) {
+    if (glFixed.vertexArray && glFixed.vertexPointer != nullptr) {
+        arrayVertex(index);
+    }
+}
+
+void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
+    if (!glFixed.vertexArray || glFixed.vertexPointer == nullptr || count <= 0 ||
+        (type != GL_UNSIGNED_BYTE && type != GL_UNSIGNED_SHORT && type != GL_UNSIGNED_INT)) {
+        return;
+    }
+    if (glFixed.skipDrawing && !webGlListCompiling()) {
+        return;
+    }
+    glBegin(mode);
+    for (GLsizei i = 0; i < count; ++i) {
+        switch (type) {
+        case GL_UNSIGNED_BYTE:
+            arrayVertex(static_cast<const uint8_t*>(indices)[i]);
+            break;
+        case GL_UNSIGNED_SHORT:
+            arrayVertex(static_cast<const uint16_t*>(indices)[i]);
+            break;
+        default: // GL_UNSIGNED_INT
+            arrayVertex(static_cast<GLint>(static_cast<const uint32_t*>(indices)[i]));
+            break;
+        }
+    }
+    glEnd();
+}
