@@ -1,0 +1,375 @@
+#!/usr/bin/env python3
+"""The web show in headless Chromium, served from 127.0.0.1 by scripts/web-site.py and driven over
+the DevTools protocol:
+
+- Live: the viewer's click starts the show; the sound device takes 44,100 frames a second; the
+  heard song position moves at the pace of the capture tool's clock; the 4:3 picture is lit and
+  letterboxed; Escape ends the show and the page says so.
+- Silent: a page whose audio context stays suspended (no gesture) runs the show silently at the
+  same pace.
+- Stepped: the stepped show renders, at the frame numbers of the capture tool's frames of each
+  scene kind, pictures that match them (PSNR at least 35 dB), its line-mode polygons come out as
+  lines, and it runs on to the end scene.
+
+Use: web_show_test.py reference --at ORDER:ROW --name NAME [common options]   (renders the
+     capture tool's frame NAME for Stepped)
+     web_show_test.py CASE [common options]                                  (CASE: Live, Silent, Stepped)
+Exits 77 after printing the reason when --unavailable says why the tests cannot run here.
+"""
+
+import argparse
+import base64
+import json
+import math
+import os
+import re
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import devtools  # noqa: E402
+import pictures  # noqa: E402
+
+OPTIONS = None  # the parsed command line
+
+# One frame of each scene kind, with the other entries active there. The field frame is the one
+# whose line-mode polygons are measured.
+KINDS = [
+    ("crawlers", "1:48"),
+    ("words", "2:30"),
+    ("rings", "2:50"),
+    ("cage", "3:10"),
+    ("logo", "5:30"),
+    ("field", "6:40"),
+    ("blobs", "7:20"),
+    ("flower", "15:8"),
+]
+LEAD = 120  # frames the stepped show draws before each shot
+WINDOW = (960, 540)  # the page's viewport: wider than 4:3, so the picture has bars left and right
+TALL = (640, 960)  # then one taller than 4:3
+PICTURE_RECT = "(function(r) { return [r.left, r.top, r.width, r.height]; })(document.getElementById('canvas').getBoundingClientRect())"
+
+
+def capture_frame(at, png):
+    """Renders the capture tool's frame at `at` into png; its frame number."""
+    run = subprocess.run([OPTIONS.capture, "--at", at, "--png", png], capture_output=True, text=True)
+    if run.returncode != 0:
+        raise RuntimeError(f"qelv-capture --at {at} failed:\n{run.stderr}")
+    frames = re.findall(r"frame (\d+)", run.stderr.replace("\r", "\n"))
+    if not frames:
+        raise RuntimeError(f"qelv-capture --at {at} named no frame number:\n{run.stderr}")
+    return int(frames[-1])
+
+
+def reference_paths(name):
+    return (os.path.join(OPTIONS.out, f"native-{name}.png"), os.path.join(OPTIONS.out, f"native-{name}.json"))
+
+
+class Site:
+    """scripts/web-site.py serving the web show's folder on a free port of 127.0.0.1."""
+
+    def __init__(self):
+        script = os.path.join(OPTIONS.source, "scripts", "web-site.py")
+        self.process = subprocess.Popen(
+            [sys.executable, script, "serve", "--port", "0", OPTIONS.site],
+            stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL,
+            text=True,
+        )
+        line = self.process.stdout.readline()
+        found = re.search(r"http://127\.0\.0\.1:\d+/", line)
+        if not found:
+            self.process.kill()
+            raise RuntimeError(f"web-site.py printed no address: {line!r}")
+        self.address = found.group(0)
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+class BrowserCase(unittest.TestCase):
+    """A case with the site served and one browser open for all of its tests."""
+
+    flags = []
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = Site()
+        try:
+            cls.browser = devtools.Browser(
+                OPTIONS.chromium, [f"--window-size={WINDOW[0]},{WINDOW[1]}"] + cls.flags
+            )
+        except Exception:
+            cls.site.close()
+            raise
+
+        cls.browser.page("Emulation.setDeviceMetricsOverride", width=WINDOW[0], height=WINDOW[1],
+                         deviceScaleFactor=1, mobile=False)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.site.close()
+
+    @classmethod
+    def screenshot(cls):
+        shot = cls.browser.page("Page.captureScreenshot", format="png")
+        picture = pictures.decode_png(base64.b64decode(shot["data"]))
+        pictures.write_png(os.path.join(OPTIONS.out, f"screen-{cls.__name__}.png"), picture)
+        return picture
+
+    def console(self):
+        return "\n".join(self.browser.console)
+
+
+class LiveCase(BrowserCase):
+    """Starts the show, follows it for some seconds, then ends it with Escape."""
+
+    start_by_click = True
+    follow_until = 1 * 256 + 60  # the song is followed from its start to 1:60
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        b = cls.browser
+        b.open(cls.site.address)
+        deadline = time.monotonic() + 30
+        while b.evaluate("document.getElementById('overlay').textContent") != "click to start":
+            if time.monotonic() > deadline:
+                raise RuntimeError("the page never offered to start:\n" + "\n".join(b.console))
+            b.pump(0.1)
+        if cls.start_by_click:
+            b.click(WINDOW[0] // 2, WINDOW[1] // 2)
+        else:
+            b.evaluate("qelvPage.start()")
+        cls.started_line = b.wait_for_console("qelv: the show starts", 10)
+        # Samples of (time, status) while the song plays order 1, and the first time each heard
+        # position was seen.
+        cls.samples, cls.first_seen = [], {}
+        deadline = time.monotonic() + 25
+        while time.monotonic() < deadline:
+            status = b.evaluate("qelvPage.status()")
+            now = time.monotonic()
+            cls.samples.append((now, status))
+            cls.first_seen.setdefault(status["heard"], now)
+            if status["heard"] >= cls.follow_until or status["ended"] is not None:
+                break
+            b.pump(0.04)
+        cls.screen = cls.screenshot()
+        # The picture follows the window: a tall window puts the bars above and below.
+        b.page("Emulation.setDeviceMetricsOverride", width=TALL[0], height=TALL[1], deviceScaleFactor=1, mobile=False)
+        b.pump(0.5)
+        cls.tall_picture = b.evaluate(PICTURE_RECT)
+        b.page("Emulation.setDeviceMetricsOverride", width=WINDOW[0], height=WINDOW[1], deviceScaleFactor=1, mobile=False)
+        b.pump(0.5)
+        cls.wide_picture = b.evaluate(PICTURE_RECT)
+        cls.escape_pressed = time.monotonic()
+        b.key("Escape", "Escape", 27)
+        cls.ended_line = b.wait_for_console("qelv: the show ended", 5)
+        cls.ended_after = time.monotonic() - cls.escape_pressed
+        cls.final = b.evaluate("qelvPage.status()")
+        cls.final_text = b.evaluate("document.getElementById('overlay').textContent")
+
+    def seconds_between(self, a, b):
+        """Seconds between the first sightings of positions a and b ("ORDER:ROW")."""
+        packed = [int(p.split(":")[0]) * 256 + int(p.split(":")[1]) for p in (a, b)]
+        for p, text in zip(packed, (a, b)):
+            self.assertIn(p, self.first_seen, f"the page never showed {text}:\n{self.console()}")
+        return self.first_seen[packed[1]] - self.first_seen[packed[0]]
+
+    def check_pace(self):
+        """The song moved from 1:8 to 1:56 in the time the capture tool's clock gives it."""
+        frames = [capture_frame(at, os.path.join(OPTIONS.out, f"pace-{at.replace(':', '-')}.png")) for at in ("1:8", "1:56")]
+        expected = (frames[1] - frames[0]) / 60
+        seen = self.seconds_between("1:8", "1:56")
+        print(f"{type(self).__name__}: 1:8 to 1:56 in {seen:.3f} s, {expected:.3f} s in the capture", file=sys.stderr)
+        self.assertAlmostEqual(seen, expected, delta=0.05 * expected,
+                               msg=f"1:8 to 1:56 took {seen:.3f} s in the page, {expected:.3f} s in the capture")
+
+    def check_escape(self):
+        self.assertIsNotNone(self.ended_line, "Escape did not end the show:\n" + self.console())
+        self.assertIn("status 0", self.ended_line)
+        self.assertLess(self.ended_after, 2.0)
+        self.assertEqual(self.final["ended"], 0)
+        self.assertEqual(self.final["audioState"], "closed")
+        # The destroy sequence released the sound device, which it does only once the audio
+        # thread has ended.
+        self.assertTrue(self.samples[-1][1]["soundOpen"])
+        self.assertFalse(self.final["soundOpen"])
+        self.assertEqual(self.final_text, "The show has ended.")
+
+
+class Live(LiveCase):
+    flags = ["--autoplay-policy=document-user-activation-required"]
+
+    def test_the_click_starts_the_show_with_sound(self):
+        self.assertIsNotNone(self.started_line, self.console())
+        self.assertIn("sound running", self.started_line)
+
+    def test_the_sound_device_takes_44100_frames_a_second(self):
+        moving = [(t, s) for t, s in self.samples if s["audioFrames"] > 0]
+        self.assertGreater(len(moving), 2, "the sound never flowed:\n" + self.console())
+        (t0, s0), (t1, s1) = moving[0], moving[-1]
+        self.assertGreater(t1 - t0, 5.0)
+        rate = (s1["audioFrames"] - s0["audioFrames"]) / (t1 - t0)
+        print(f"sound: {rate:.0f} frames a second over {t1 - t0:.1f} s", file=sys.stderr)
+        self.assertEqual(s1["audioRate"], 44100)
+        self.assertAlmostEqual(rate, 44100, delta=0.03 * 44100, msg=f"{rate:.0f} frames a second")
+
+    def test_the_song_moves_at_real_pace(self):
+        self.check_pace()
+
+    def test_the_picture_is_lit_and_letterboxed(self):
+        # 960x540 holds the 4:3 picture as 720x540 with bars of 120 pixels left and right; a
+        # 640x960 window holds it as 640x480 with bars of 240 pixels above and below.
+        self.assertEqual(self.wide_picture, [120, 0, 720, 540])
+        self.assertEqual(self.tall_picture, [0, 240, 640, 480])
+        screen = self.screen
+        self.assertEqual((screen.width, screen.height), WINDOW)
+        lit = bars = 0
+        for y in range(0, screen.height, 4):
+            for x in range(0, screen.width, 4):
+                on = max(screen.pixel(x, y)) > 2 # the crawlers' trails are nearly black, not black
+                if 120 <= x < 840:
+                    lit += on
+                else:
+                    bars += on
+        self.assertGreater(lit, (720 // 4) * (540 // 4) * 9 // 10, "the show should light the picture")
+        self.assertEqual(bars, 0, "the bars beside the picture should be black")
+
+    def test_escape_ends_the_show(self):
+        self.check_escape()
+
+
+class Silent(LiveCase):
+    """Started without a gesture, in a browser that then keeps the audio context suspended."""
+
+    flags = ["--autoplay-policy=document-user-activation-required"]
+    start_by_click = False
+
+    def test_the_sound_stays_suspended_and_takes_nothing(self):
+        self.assertIsNotNone(self.started_line, self.console())
+        self.assertIn("sound suspended", self.started_line)
+        self.assertTrue(all(s["audioFrames"] == 0 for _, s in self.samples))
+        self.assertEqual(self.samples[-1][1]["audioState"], "suspended")
+
+    def test_the_song_moves_at_real_pace(self):
+        self.check_pace()
+
+    def test_escape_ends_the_show(self):
+        self.check_escape()
+
+
+def line_structure(picture, threshold=8):
+    """Pixels whose green channel is lit (the field's lines) and the share of them that touch an
+    unlit neighbour: near 1 for lines one pixel wide, small inside filled areas."""
+    w, h, rgb = picture.width, picture.height, picture.rgb
+    lit = [rgb[i * 3 + 1] > threshold for i in range(w * h)]
+    count = sum(lit)
+    edge = 0
+    for y in range(1, h - 1):
+        row = y * w
+        for x in range(1, w - 1):
+            i = row + x
+            if lit[i] and not (lit[i - 1] and lit[i + 1] and lit[i - w] and lit[i + w]):
+                edge += 1
+    return count, edge / max(count, 1)
+
+
+class Stepped(BrowserCase):
+    """The stepped show taking the capture tool's frame numbers, run on to its end."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.references = {}
+        for name, at in KINDS:
+            png, info = reference_paths(name)
+            with open(info) as f:
+                cls.references[name] = json.load(f)
+        shots = ",".join(str(cls.references[name]["frame"]) for name, _ in KINDS)
+        b = cls.browser
+        started = time.monotonic()
+        b.open(f"{cls.site.address}?stepped&shots={shots}&lead={LEAD}")
+        cls.end_line = b.wait_for_console("ended the show", 400)
+        cls.seconds = time.monotonic() - started
+        cls.shots = {}
+        for name, _ in KINDS:
+            frame = cls.references[name]["frame"]
+            shot = b.evaluate(f"qelvPage.shots[{frame}] || null")
+            if shot is not None:
+                shot["picture"] = pictures.decode_png(base64.b64decode(shot["png"].split(",", 1)[1]))
+            cls.shots[name] = shot
+
+    def test_the_frames_match_the_capture_tools(self):
+        for name, at in KINDS:
+            with self.subTest(kind=name, at=at):
+                shot = self.shots[name]
+                frame = self.references[name]["frame"]
+                self.assertIsNotNone(shot, f"no shot of frame {frame}:\n{self.console()}")
+                self.assertEqual(f"{shot['order']}:{shot['row']}", at, f"frame {frame} stands elsewhere")
+                native = pictures.read_png(reference_paths(name)[0])
+                web = shot["picture"]
+                pictures.write_png(os.path.join(OPTIONS.out, f"pair-{name}.png"), pictures.side_by_side(web, native))
+                value = pictures.psnr(web, native)
+                print(f"{name:9} {at:>5}  frame {frame:5}  PSNR {value:6.2f} dB", file=sys.stderr)
+                self.assertGreaterEqual(value, 35.0)
+
+    def test_line_mode_polygons_come_out_as_lines(self):
+        shot = self.shots["field"]
+        self.assertIsNotNone(shot, self.console())
+        native_count, native_edge = line_structure(pictures.read_png(reference_paths("field")[0]))
+        web_count, web_edge = line_structure(shot["picture"])
+        print(f"field lines: {web_count} lit pixels, {web_edge:.3f} of them at an edge "
+              f"(capture: {native_count}, {native_edge:.3f})", file=sys.stderr)
+        self.assertGreater(native_edge, 0.5, "the capture's field should be drawn in lines")
+        self.assertGreater(web_edge, 0.9 * native_edge)
+        self.assertAlmostEqual(web_count, native_count, delta=0.2 * native_count)
+
+    def test_the_show_runs_on_to_the_end_scene(self):
+        self.assertIsNotNone(self.end_line, "the stepped show did not end:\n" + self.console())
+        found = re.search(r"at (\d+):(\d+) the end scene ended the show, frame (\d+)", self.end_line)
+        self.assertIsNotNone(found, self.end_line)
+        self.assertIn(found.group(1, 2), [("16", "62"), ("16", "63")])
+        self.assertGreater(int(found.group(3)), max(r["frame"] for r in self.references.values()))
+        print(f"stepped show: {self.end_line} ({self.seconds:.1f} s)", file=sys.stderr)
+
+
+def make_reference(name, at):
+    png, info = reference_paths(name)
+    frame = capture_frame(at, png)
+    with open(info, "w") as f:
+        json.dump({"at": at, "frame": frame}, f)
+    print(f"{name}: the capture's frame {frame} at {at}")
+
+
+def main():
+    global OPTIONS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=["reference", "Live", "Silent", "Stepped"])
+    parser.add_argument("--site", help="the web show's folder")
+    parser.add_argument("--source", help="the project's top folder")
+    parser.add_argument("--chromium")
+    parser.add_argument("--capture", help="the qelv-capture tool")
+    parser.add_argument("--out", help="folder for pictures and references")
+    parser.add_argument("--unavailable", default="", help="why the tests cannot run here, if they cannot")
+    parser.add_argument("--name")
+    parser.add_argument("--at")
+    OPTIONS = parser.parse_args()
+    if OPTIONS.unavailable:
+        print(f"skipped: {OPTIONS.unavailable}")
+        return 77
+    os.makedirs(OPTIONS.out, exist_ok=True)
+    if OPTIONS.case == "reference":
+        make_reference(OPTIONS.name, OPTIONS.at)
+        return 0
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(globals()[OPTIONS.case])
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
