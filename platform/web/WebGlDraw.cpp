@@ -2,8 +2,10 @@
 // glVertex, glColor and glTexCoord, the client vertex array with glArrayElement and glDrawElements
 // (byte, short and int indices read from the program's memory), and one shader program that does
 // what the fixed-function pipeline does for these (transform, point size, flat or textured colour).
-// Polygons drawn in GL_LINE mode become each polygon's own edges, in GL_POINT mode its corners;
-// those are culled here, as WebGL culls only the triangles it fills.
+// Polygons drawn in GL_LINE mode become each polygon's own edges, in GL_POINT mode its corners,
+// through fixed index lists (WebGL culls only the triangles it fills: where culling or the two
+// faces' modes matter for such polygons, they are sorted here one by one). A batch whose vertices
+// share one colour (and texture coordinates, where they count) goes to WebGL as positions only.
 #include "platform/web/WebGl.h"
 #include "platform/web/WebGlState.h"
 
@@ -60,20 +62,27 @@ void main() {
 
 struct Renderer {
     GLuint program;
-    GLuint buffer;
-    GLuint vertexArray;
+    GLuint buffer;        // vertices of a draw
+    GLuint vertexArray;   // GlVertex records from buffer
+    GLuint positionArray; // positions only from buffer, the other attributes constant
+    GLuint quadTriangles; // index lists over a whole batch: each quad as two triangles,
+    GLuint triangleEdges; // each triangle's three edges,
+    GLuint quadEdges;     // each quad's four edges
     GLint transformAt, pointSizeAt, texturedAt, clampAt, modulateAt, imageSizeAt;
-    GLenum mode;   // of the primitives between glBegin and glEnd
-    bool inside;   // between glBegin and glEnd
-    bool drawable; // the mode is one drawn here
-    int32_t count; // vertices in the batch
+    GLenum mode;       // of the primitives between glBegin and glEnd
+    bool inside;       // between glBegin and glEnd
+    bool drawable;     // the mode is one drawn here
+    bool sameColour;   // every vertex of the batch has the first one's colour
+    bool sameTexCoord; // and its texture coordinates
+    int32_t count;     // vertices in the batch
 };
 
 Renderer renderer = {};
 GlVertex batch[BatchVertices];
-GlVertex filled[BatchVertices * 3 / 2]; // quads as two triangles each
-GlVertex outlined[BatchVertices * 2];   // polygon edges, two vertices each
-GlVertex cornered[BatchVertices];       // polygon corners
+float positions[BatchVertices * 3];     // the batch's positions alone
+GlVertex filled[BatchVertices * 3 / 2]; // polygons sorted one by one: filled ones as triangles,
+GlVertex outlined[BatchVertices * 2];   // edges, two vertices each,
+GlVertex cornered[BatchVertices];       // corners
 
 GLuint compile(GLenum type, const char* source) {
     const GLuint shader = emscripten_glCreateShader(type);
@@ -94,9 +103,56 @@ void drawVertices(GLenum mode, const GlVertex* vertices, int32_t count) {
     if (count == 0) {
         return;
     }
+    emscripten_glBindVertexArray(renderer.vertexArray);
     emscripten_glBufferData(GL_ARRAY_BUFFER, static_cast<intptr_t>(count * sizeof(GlVertex)), vertices,
                             GL_STREAM_DRAW);
     emscripten_glDrawArrays(mode, 0, count);
+}
+
+// Makes a static index list of the given pattern repeated over a whole batch.
+GLuint makeIndexList(const uint16_t* pattern, int32_t patternLength, int32_t corners) {
+    static uint16_t indices[BatchVertices * 2];
+    const int32_t polygons = BatchVertices / corners;
+    for (int32_t p = 0; p < polygons; ++p) {
+        for (int32_t i = 0; i < patternLength; ++i) {
+            indices[p * patternLength + i] = static_cast<uint16_t>(p * corners + pattern[i]);
+        }
+    }
+    GLuint list = 0;
+    emscripten_glGenBuffers(1, &list);
+    emscripten_glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, list);
+    emscripten_glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                            static_cast<intptr_t>(polygons * patternLength * sizeof(uint16_t)), indices,
+                            GL_STATIC_DRAW);
+    return list;
+}
+
+// The whole batch in one draw of mode (GL_POINTS, GL_TRIANGLES or GL_LINES, through an index list
+// unless null), as positions only when the other attributes are the same for every vertex.
+void drawBatch(GLenum mode, GLuint indexList, int32_t indexCount, bool positionsOnly) {
+    if (positionsOnly) {
+        for (int32_t i = 0; i < renderer.count; ++i) {
+            positions[i * 3]     = batch[i].x;
+            positions[i * 3 + 1] = batch[i].y;
+            positions[i * 3 + 2] = batch[i].z;
+        }
+        const GlVertex& first = batch[0];
+        emscripten_glVertexAttrib4f(1, first.red, first.green, first.blue, first.alpha);
+        emscripten_glVertexAttrib2f(2, first.s, first.t);
+        emscripten_glBindVertexArray(renderer.positionArray);
+        emscripten_glBufferData(GL_ARRAY_BUFFER, static_cast<intptr_t>(renderer.count * 3 * sizeof(float)),
+                                positions, GL_STREAM_DRAW);
+    } else {
+        emscripten_glBindVertexArray(renderer.vertexArray);
+        emscripten_glBufferData(GL_ARRAY_BUFFER, static_cast<intptr_t>(renderer.count * sizeof(GlVertex)),
+                                batch, GL_STREAM_DRAW);
+    }
+    if (indexList == 0) {
+        emscripten_glDrawArrays(mode, 0, renderer.count);
+        return;
+    }
+    emscripten_glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexList);
+    emscripten_glDrawElements(mode, indexCount, GL_UNSIGNED_SHORT, nullptr);
 }
 
 // Front facing (counter-clockwise on screen) from the clip coordinates' x, y and w: the sign of
@@ -121,27 +177,18 @@ bool frontFacing(const GlMatrix& t, const GlVertex* corners, int32_t count) {
     return turn > 0.0f;
 }
 
-// Triangles and quads: filled where both faces fill (WebGL culls those), else polygon by polygon
-// in the mode of the face it shows, culled here when culling is on.
-void drawPolygons(int32_t corners) {
-    const bool bothFilled = glFixed.frontMode == GL_FILL && glFixed.backMode == GL_FILL;
-    if (bothFilled && corners == 3) {
-        drawVertices(GL_TRIANGLES, batch, renderer.count);
-        return;
-    }
-    const bool facingMatters = !bothFilled && (glFixed.cullFace || glFixed.frontMode != glFixed.backMode);
+// Triangles and quads, polygon by polygon in the mode of the face each shows, culled here when
+// culling is on.
+void sortPolygons(int32_t corners) {
     const GlMatrix transform = webGlTransform();
     int32_t filledCount = 0, outlinedCount = 0, corneredCount = 0;
     for (int32_t first = 0; first + corners <= renderer.count; first += corners) {
         const GlVertex* polygon = batch + first;
-        GLenum mode             = glFixed.frontMode;
-        if (facingMatters) {
-            const bool front = frontFacing(transform, polygon, corners);
-            if (glFixed.cullFace && !front) {
-                continue; // GL_BACK, the culled face
-            }
-            mode = front ? glFixed.frontMode : glFixed.backMode;
+        const bool front        = frontFacing(transform, polygon, corners);
+        if (glFixed.cullFace && !front) {
+            continue; // GL_BACK, the culled face
         }
+        const GLenum mode = front ? glFixed.frontMode : glFixed.backMode;
         if (mode == GL_FILL) {
             filled[filledCount++] = polygon[0];
             filled[filledCount++] = polygon[1];
@@ -167,6 +214,28 @@ void drawPolygons(int32_t corners) {
     drawVertices(GL_POINTS, cornered, corneredCount);
 }
 
+// Triangles and quads: all in one mode when both faces have it and nothing is culled here.
+void drawPolygons(int32_t corners, bool positionsOnly) {
+    const bool bothFilled = glFixed.frontMode == GL_FILL && glFixed.backMode == GL_FILL;
+    if (!bothFilled && (glFixed.cullFace || glFixed.frontMode != glFixed.backMode)) {
+        sortPolygons(corners);
+        return;
+    }
+    const int32_t polygons = renderer.count / corners;
+    if (glFixed.frontMode == GL_FILL) {
+        if (corners == 3) {
+            drawBatch(GL_TRIANGLES, 0, 0, positionsOnly);
+        } else {
+            drawBatch(GL_TRIANGLES, renderer.quadTriangles, polygons * 6, positionsOnly);
+        }
+    } else if (glFixed.frontMode == GL_LINE) {
+        drawBatch(GL_LINES, corners == 3 ? renderer.triangleEdges : renderer.quadEdges,
+                  polygons * corners * 2, positionsOnly);
+    } else {
+        drawBatch(GL_POINTS, 0, 0, positionsOnly);
+    }
+}
+
 void flush() {
     if (renderer.count == 0 || glFixed.skipDrawing || !renderer.drawable) {
         renderer.count = 0;
@@ -180,12 +249,15 @@ void flush() {
     emscripten_glUniform1i(renderer.clampAt, texture.clampToBorder ? 1 : 0);
     emscripten_glUniform1i(renderer.modulateAt, glFixed.textureEnvMode == GL_MODULATE ? 1 : 0);
     emscripten_glUniform2f(renderer.imageSizeAt, texture.width, texture.height);
+    const bool positionsOnly = renderer.sameColour && (renderer.sameTexCoord || !texture.textured);
     if (renderer.mode == GL_POINTS) {
-        drawVertices(GL_POINTS, batch, renderer.count);
+        drawBatch(GL_POINTS, 0, 0, positionsOnly);
     } else {
-        drawPolygons(renderer.mode == GL_QUADS ? 4 : 3);
+        drawPolygons(renderer.mode == GL_QUADS ? 4 : 3, positionsOnly);
     }
-    renderer.count = 0;
+    renderer.count        = 0;
+    renderer.sameColour   = true;
+    renderer.sameTexCoord = true;
 }
 
 // The vertex of the client array at index.
@@ -227,9 +299,9 @@ bool webGlStart() {
     renderer.imageSizeAt = emscripten_glGetUniformLocation(renderer.program, "imageSize");
     emscripten_glUniform1i(emscripten_glGetUniformLocation(renderer.program, "image"), 0);
 
+    emscripten_glGenBuffers(1, &renderer.buffer);
     emscripten_glGenVertexArrays(1, &renderer.vertexArray);
     emscripten_glBindVertexArray(renderer.vertexArray);
-    emscripten_glGenBuffers(1, &renderer.buffer);
     emscripten_glBindBuffer(GL_ARRAY_BUFFER, renderer.buffer);
     const GLsizei stride = sizeof(GlVertex);
     emscripten_glEnableVertexAttribArray(0);
@@ -238,6 +310,19 @@ bool webGlStart() {
     emscripten_glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(12));
     emscripten_glEnableVertexAttribArray(2);
     emscripten_glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(28));
+    emscripten_glGenVertexArrays(1, &renderer.positionArray);
+    emscripten_glBindVertexArray(renderer.positionArray);
+    emscripten_glEnableVertexAttribArray(0);
+    emscripten_glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float),
+                                     reinterpret_cast<const void*>(0));
+    static const uint16_t quadTriangles[] = {0, 1, 2, 0, 2, 3};
+    static const uint16_t triangleEdges[] = {0, 1, 1, 2, 2, 0};
+    static const uint16_t quadEdges[]     = {0, 1, 1, 2, 2, 3, 3, 0};
+    renderer.quadTriangles                = makeIndexList(quadTriangles, 6, 4);
+    renderer.triangleEdges                = makeIndexList(triangleEdges, 6, 3);
+    renderer.quadEdges                    = makeIndexList(quadEdges, 8, 4);
+    renderer.sameColour                   = true;
+    renderer.sameTexCoord                 = true;
     emscripten_glActiveTexture(GL_TEXTURE0);
     webGlResetState();
     return true;
@@ -248,10 +333,12 @@ void glBegin(GLenum mode) {
         webGlListRecordBegin(mode);
         return;
     }
-    renderer.mode     = mode;
-    renderer.inside   = true;
-    renderer.drawable = mode == GL_POINTS || mode == GL_TRIANGLES || mode == GL_QUADS;
-    renderer.count    = 0;
+    renderer.mode         = mode;
+    renderer.inside       = true;
+    renderer.drawable     = mode == GL_POINTS || mode == GL_TRIANGLES || mode == GL_QUADS;
+    renderer.count        = 0;
+    renderer.sameColour   = true;
+    renderer.sameTexCoord = true;
 }
 
 void glEnd() {
@@ -270,6 +357,14 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
     }
     if (!renderer.inside || glFixed.skipDrawing) {
         return;
+    }
+    if (renderer.count > 0) {
+        const GlVertex& first = batch[0];
+        renderer.sameColour   = renderer.sameColour && first.red == glFixed.colour[0] &&
+                              first.green == glFixed.colour[1] && first.blue == glFixed.colour[2] &&
+                              first.alpha == glFixed.colour[3];
+        renderer.sameTexCoord =
+            renderer.sameTexCoord && first.s == glFixed.texCoord[0] && first.t == glFixed.texCoord[1];
     }
     batch[renderer.count++] = {x,
                                y,

@@ -119,5 +119,8 @@ void emscripten_glBindVertexArray(GLuint name);
 void emscripten_glEnableVertexAttribArray(GLuint index);
 void emscripten_glVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized,
                                       GLsizei stride, const void* offset);
+void emscripten_glVertexAttrib4f(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w);
+void emscripten_glVertexAttrib2f(GLuint index, GLfloat x, GLfloat y);
 void emscripten_glDrawArrays(GLenum mode, GLint first, GLsizei count);
+void emscripten_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* offset);
 }

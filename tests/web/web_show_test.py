@@ -46,7 +46,7 @@ KINDS = [
     ("blobs", "7:20"),
     ("flower", "15:8"),
 ]
-LEAD = 120  # frames the stepped show draws before each shot
+LEAD = 60  # frames the stepped show draws before each shot (what older ones left has faded out)
 WINDOW = (960, 540)  # the page's viewport: wider than 4:3, so the picture has bars left and right
 TALL = (640, 960)  # then one taller than 4:3
 PICTURE_RECT = "(function(r) { return [r.left, r.top, r.width, r.height]; })(document.getElementById('canvas').getBoundingClientRect())"
