@@ -48,10 +48,10 @@ fuzz: deps
 web: deps
 	@scripts/build.sh web qelv-web
 	@echo "qelv: wrote $(CURDIR)/$(WEB_SITE)"
-	@python3 scripts/web-site.py sizes $(WEB_SITE)
+	@scripts/web-site.py sizes $(WEB_SITE)
 
 web-serve: web
-	@python3 scripts/web-site.py serve --port $(WEB_PORT) $(WEB_SITE)
+	@scripts/web-site.py serve --port $(WEB_PORT) $(WEB_SITE)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done

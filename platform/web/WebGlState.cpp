@@ -1,6 +1,6 @@
 // The GL 1.1 state calls of the scenes over WebGL 2: the two matrix stacks with the GL and GLU
-// matrix operations, the enables (forwarded where WebGL has them), blending, polygon modes, point
-// size, clears and the viewport. Drawing lives in WebGlDraw.cpp.
+// matrix operations, the enables (forwarded where WebGL has them), blending, polygon modes, line
+// width and point size, clears and the viewport. Drawing lives in WebGlDraw.cpp.
 #include "platform/web/WebGlState.h"
 
 #include <GL/glu.h>
@@ -243,6 +243,11 @@ void glPolygonMode(GLenum face, GLenum mode) {
 
 void glShadeModel(GLenum) {
     // Colours are always interpolated: the show asks for GL_SMOOTH only.
+}
+
+// WebGL draws lines one pixel wide only, the width of the show's lines in its 480-line picture.
+void glLineWidth(GLfloat width) {
+    emscripten_glLineWidth(width);
 }
 
 void glPointSize(GLfloat size) {

@@ -80,6 +80,7 @@ extern "C" {
 void emscripten_glEnable(GLenum cap);
 void emscripten_glDisable(GLenum cap);
 void emscripten_glBlendFunc(GLenum source, GLenum destination);
+void emscripten_glLineWidth(GLfloat width);
 void emscripten_glClear(GLbitfield mask);
 void emscripten_glClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
 void emscripten_glClearDepthf(GLfloat depth);
