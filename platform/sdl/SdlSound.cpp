@@ -2,6 +2,7 @@
 // callback plays from the play cursor onward. A device that SDL reports stopped (unplugged, or a
 // driver that failed to write) is a lost buffer; restore reopens the device.
 #include "platform/PlatformSound.h"
+#include "platform/ring/RingLock.h"
 
 #include <SDL.h>
 
@@ -92,22 +93,12 @@ PlatformSoundResult PlatformSoundLockRange(uint32_t offset, uint32_t bytes, bool
     if (sound.device.load() == 0 && sound.bufferBytes == 0) {
         return PlatformSoundFailed;
     }
-    if (entire && bytes == 0) {
-        offset = 0;
-        bytes  = sound.bufferBytes;
-    }
-    if (offset >= sound.bufferBytes || bytes > sound.bufferBytes || bytes == 0) {
+    if (!ringLock(ring, sound.bufferBytes, offset, bytes, entire, lock)) {
         return PlatformSoundFailed;
     }
     if (deviceLost()) {
+        *lock = {};
         return PlatformSoundLost;
-    }
-    const uint32_t first = bytes < sound.bufferBytes - offset ? bytes : sound.bufferBytes - offset;
-    lock->region1        = ring + offset;
-    lock->region1Bytes   = first;
-    if (first < bytes) {
-        lock->region2      = ring;
-        lock->region2Bytes = bytes - first;
     }
     return PlatformSoundOk;
 }

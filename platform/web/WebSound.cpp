@@ -6,6 +6,7 @@
 // it runs again. The latency is read from the audio clock: the frames taken from the ring that the
 // context's clock says have not been heard yet.
 #include "platform/PlatformSound.h"
+#include "platform/ring/RingLock.h"
 
 #include <emscripten/emscripten.h>
 
@@ -144,25 +145,8 @@ bool PlatformSoundCreateBuffer(uint32_t bufferBytes) {
 
 PlatformSoundResult PlatformSoundLockRange(uint32_t offset, uint32_t bytes, bool entire,
                                            PlatformSoundLock* lock) {
-    *lock = {};
-    if (sound.bufferBytes == 0) {
-        return PlatformSoundFailed;
-    }
-    if (entire && bytes == 0) {
-        offset = 0;
-        bytes  = sound.bufferBytes;
-    }
-    if (offset >= sound.bufferBytes || bytes > sound.bufferBytes || bytes == 0) {
-        return PlatformSoundFailed;
-    }
-    const uint32_t first = bytes < sound.bufferBytes - offset ? bytes : sound.bufferBytes - offset;
-    lock->region1        = ring + offset;
-    lock->region1Bytes   = first;
-    if (first < bytes) {
-        lock->region2      = ring;
-        lock->region2Bytes = bytes - first;
-    }
-    return PlatformSoundOk;
+    return ringLock(ring, sound.bufferBytes, offset, bytes, entire, lock) ? PlatformSoundOk
+                                                                          : PlatformSoundFailed;
 }
 
 PlatformSoundResult PlatformSoundUnlock(const PlatformSoundLock&) {
