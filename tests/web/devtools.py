@@ -168,13 +168,16 @@ class Browser:
             raise DevToolsError(f"{expression}: {result['exceptionDetails']}")
         return result["result"].get("value")
 
-    def wait_for_console(self, needle, timeout):
-        """The first console line holding needle (seen before or within timeout s), or None."""
+    def wait_for_console(self, needle, timeout, give_up_on=None):
+        """The first console line holding needle (seen before or within timeout s), or None; None
+        at once when a line holding give_up_on comes first."""
         deadline = time.monotonic() + timeout
         while True:
             for line in self.console:
                 if needle in line:
                     return line
+                if give_up_on is not None and give_up_on in line:
+                    return None
             left = deadline - time.monotonic()
             if left <= 0:
                 return None

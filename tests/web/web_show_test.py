@@ -208,6 +208,7 @@ class Live(LiveCase):
     def test_the_click_starts_the_show_with_sound(self):
         self.assertIsNotNone(self.started_line, self.console())
         self.assertIn("sound running", self.started_line)
+        self.assertEqual([line for line in self.browser.console if line.startswith("exception: ")], [])
 
     def test_the_sound_device_takes_44100_frames_a_second(self):
         moving = [(t, s) for t, s in self.samples if s["audioFrames"] > 0]
@@ -294,7 +295,7 @@ class Stepped(BrowserCase):
         b = cls.browser
         started = time.monotonic()
         b.open(f"{cls.site.address}?stepped&shots={shots}&lead={LEAD}")
-        cls.end_line = b.wait_for_console("ended the show", 400)
+        cls.end_line = b.wait_for_console("ended the show", 400, give_up_on="exception: ")
         cls.seconds = time.monotonic() - started
         cls.shots = {}
         for name, _ in KINDS:
