@@ -44,6 +44,30 @@ std::atomic<int64_t> freshIndex{0}; // ring index of the first byte written sinc
 
 static_assert(sizeof(ModulePlayer) <= 65536, "the player's state fits its reserved area");
 
+// The hold (AudioHold .. AudioRelease): the frame thread asks, the audio thread stops mixing, cuts
+// the sound still ahead of the cursor and says so; on release it starts the stream again at the
+// cursor. Only the frame thread touches the player in between.
+constexpr uint32_t HoldGuardBytes   = 4096; // left to play ahead of the cursor when the sound is cut
+constexpr uint32_t RestartLeadBytes = 8192; // silence before the sound that follows a release
+std::atomic<bool> holdRequest{false};       // written by the frame thread
+std::atomic<bool> held{false};              // written by the audio thread: it mixes no more
+std::atomic<int64_t> cutIndex{-1};          // ring index where the held sound was cut, or -1
+
+// Copies of the player's state as it mixed, kept while asked for (AudioKeepRewind), so that a hold
+// can take the player back to the sound last heard: at least every SnapshotFrames, enough for more
+// than a turn of the buffer. Written only by the audio thread, read only while it is held.
+constexpr int32_t SnapshotFrames = 1024;
+constexpr int32_t SnapshotSlots  = 24;
+struct PlayerSnapshot {
+    int64_t index; // ring index of the first byte mixed from this state
+    ModulePlayer state;
+};
+std::atomic<bool> keepRewind{false};
+PlayerSnapshot snapshots[SnapshotSlots];
+int32_t snapshotCount = 0; // valid slots, the newest at snapshotNext - 1
+int32_t snapshotNext  = 0;
+std::atomic<int32_t> loopRequest{-1}; // PlayerLoopOrder to apply at the next cycle: 0, 1, or -1 none
+
 // Frames real time has moved on since the clock was last read here (the remainder carried).
 uint32_t clockFramesDue() {
     const int64_t elapsed = PlatformClockCount() - output.clockBase;
@@ -65,6 +89,22 @@ void resyncClock() {
     output.clockFrames    = elapsed * AudioFrameRate / PlatformClockFrequency();
 }
 
+// Keeps the player's state as it stands before mixing the byte at ring index, when the newest copy
+// is SnapshotFrames old or more.
+void keepSnapshot(int64_t index) {
+    if (snapshotCount > 0) {
+        const int64_t newest = snapshots[(snapshotNext + SnapshotSlots - 1) % SnapshotSlots].index;
+        if (index - newest < static_cast<int64_t>(SnapshotFrames * AudioBytesPerFrame)) {
+            return;
+        }
+    }
+    PlayerSnapshot& slot = snapshots[snapshotNext];
+    slot.index           = index;
+    std::memcpy(static_cast<void*>(&slot.state), activePlayer, sizeof slot.state);
+    snapshotNext  = (snapshotNext + 1) % SnapshotSlots;
+    snapshotCount = snapshotCount < SnapshotSlots ? snapshotCount + 1 : SnapshotSlots;
+}
+
 // Mixes frames into the mix buffer in chunks, recording after each chunk the song position its
 // stretch of the output (from ring index startIndex; none when negative) holds.
 void mixAndRecord(uint32_t frames, int64_t startIndex) {
@@ -72,6 +112,9 @@ void mixAndRecord(uint32_t frames, int64_t startIndex) {
     while (done < frames) {
         const uint32_t chunk = frames - done < AudioMixChunkFrames ? frames - done : AudioMixChunkFrames;
         const bool playing   = activePlayer != nullptr && LoadPlaying(*activePlayer) != 0;
+        if (playing && startIndex >= 0 && keepRewind.load(std::memory_order_relaxed)) {
+            keepSnapshot(startIndex + done * AudioBytesPerFrame);
+        }
         PlayerMix(static_cast<int32_t>(chunk), mixBuffer + done * 2);
         const uint16_t position = playing ? PlayerPosition() : NoSongHeard;
         if (playing && firstHeard.load(std::memory_order_relaxed) == NoSongHeard) {
@@ -118,8 +161,105 @@ int64_t lockBehindCursor() {
     }
 }
 
+// Ring index of the byte at the play cursor (the write position counted along the ring's history,
+// less the stretch played since), or -1 on the silent path, while the device is away, or when its
+// cursor cannot be read.
+int64_t playingIndex(uint32_t* cursor) {
+    if (!output.soundActive.load(std::memory_order_relaxed) || deviceAway.load(std::memory_order_relaxed) ||
+        PlatformSoundPlayCursor(cursor) != PlatformSoundOk) {
+        return -1;
+    }
+    return output.ringIndex - AudioBufferBytes +
+           (*cursor + AudioBufferBytes - output.writePos) % AudioBufferBytes;
+}
+
+// Zeroes bytes of the ring from ring index from on.
+void silenceRing(int64_t from, uint32_t bytes) {
+    PlatformSoundLock lock = {};
+    if (bytes == 0 || PlatformSoundLockRange(static_cast<uint32_t>(from % AudioBufferBytes), bytes, false,
+                                             &lock) != PlatformSoundOk) {
+        return;
+    }
+    std::memset(lock.region1, 0, lock.region1Bytes);
+    if (lock.region2 != nullptr) {
+        std::memset(lock.region2, 0, lock.region2Bytes);
+    }
+    PlatformSoundUnlock(lock);
+}
+
+// The first held cycle: the sound written ahead of the cursor is cut a guard's length on.
+void enterHold() {
+    cutIndex.store(-1, std::memory_order_relaxed);
+    uint32_t cursor       = 0;
+    const int64_t playing = playingIndex(&cursor);
+    if (playing < 0) {
+        return;
+    }
+    int64_t cut =
+        (playing + HoldGuardBytes + AudioCursorGranularity - 1) & ~int64_t{AudioCursorGranularity - 1};
+    cut = cut < output.ringIndex ? cut : output.ringIndex;
+    silenceRing(cut, static_cast<uint32_t>(output.ringIndex - cut));
+    cutIndex.store(cut, std::memory_order_relaxed);
+}
+
+// A held cycle: no mixing; what the cursor played is zeroed, so that only silence comes round.
+void heldCycle() {
+    output.lock = {};
+    if (!output.soundActive.load(std::memory_order_relaxed) || lockBehindCursor() < 0) {
+        return;
+    }
+    if (output.lock.region1 != nullptr) {
+        std::memset(output.lock.region1, 0, output.lock.region1Bytes);
+        if (output.lock.region2 != nullptr) {
+            std::memset(output.lock.region2, 0, output.lock.region2Bytes);
+        }
+        PlatformSoundUnlock(output.lock);
+    }
+    publishedIndex.store(output.ringIndex, std::memory_order_release);
+}
+
+// The first cycle after a hold: the stream starts again a lead's length past the cursor, the show
+// holding at the player's position until that sound comes; the copies of the player's old states
+// no longer apply.
+void restartStream() {
+    snapshotCount = 0;
+    resyncClock();
+    uint32_t cursor       = 0;
+    const int64_t playing = playingIndex(&cursor);
+    if (playing < 0) {
+        return;
+    }
+    const uint32_t lead =
+        (RestartLeadBytes + AudioCursorGranularity - cursor % AudioCursorGranularity) % AudioBufferBytes;
+    const int64_t start     = playing + lead;
+    const uint16_t position = PlayerPosition();
+    for (int64_t index = output.ringIndex - AudioBufferBytes; index < start;
+         index += AudioCursorGranularity) {
+        blockPosition[(index / AudioCursorGranularity) % BlockCount].store(position,
+                                                                           std::memory_order_release);
+    }
+    output.writePos  = static_cast<uint32_t>(start % AudioBufferBytes);
+    output.ringIndex = start;
+    publishedIndex.store(start, std::memory_order_release);
+}
+
 // One cycle after the sleep: mix what the device played (or what real time moved on) and write it.
 void audioCycle() {
+    if (holdRequest.load(std::memory_order_acquire)) {
+        if (!held.load(std::memory_order_relaxed)) {
+            enterHold();
+            held.store(true, std::memory_order_release);
+        }
+        heldCycle();
+        return;
+    }
+    if (held.load(std::memory_order_relaxed)) {
+        restartStream();
+        held.store(false, std::memory_order_release);
+    }
+    if (const int32_t loop = loopRequest.exchange(-1, std::memory_order_acq_rel); loop >= 0) {
+        PlayerLoopOrder(loop != 0);
+    }
     output.lock = {};
     if (output.soundActive.load(std::memory_order_relaxed)) {
         const int64_t bytes = lockBehindCursor();
@@ -205,6 +345,12 @@ bool AudioStart(PlatformWindow* window, uint8_t* song, uint32_t songBytes) {
     firstHeard.store(NoSongHeard);
     deviceAway.store(false);
     freshIndex.store(0);
+    holdRequest.store(false);
+    held.store(false);
+    cutIndex.store(-1);
+    snapshotCount = 0;
+    snapshotNext  = 0;
+    loopRequest.store(-1);
 
     PlayerLoad(song, songBytes, &playerRecord);
 
@@ -255,7 +401,8 @@ void AudioStop() {
 
 uint16_t AudioHeardPosition() {
     static std::atomic<uint16_t> lastHeard{NoSongHeard};
-    if (!output.soundActive.load(std::memory_order_acquire) || deviceAway.load(std::memory_order_acquire)) {
+    if (!output.soundActive.load(std::memory_order_acquire) || deviceAway.load(std::memory_order_acquire) ||
+        held.load(std::memory_order_acquire) || holdRequest.load(std::memory_order_acquire)) {
         return PlayerPosition();
     }
     // The newest byte written first, then the cursor: the cursor is never older than the index.
@@ -300,4 +447,71 @@ bool AudioSoundActive() {
 
 bool AudioThreadEnded() {
     return output.threadEnded.load(std::memory_order_acquire);
+}
+
+bool AudioHold() {
+    holdRequest.store(true, std::memory_order_release);
+    for (uint32_t waited = 0; !held.load(std::memory_order_acquire); ++waited) {
+        if (output.thread == nullptr || AudioThreadEnded()) {
+            return true; // nothing mixes
+        }
+        if (waited >= AudioStopWaitMilliseconds) {
+            return false;
+        }
+        PlatformSleep(1);
+    }
+    return true;
+}
+
+bool AudioRewind() {
+    const int64_t cut = cutIndex.exchange(-1, std::memory_order_relaxed);
+    if (!held.load(std::memory_order_acquire) || cut < 0 || snapshotCount == 0 || activePlayer == nullptr) {
+        return false;
+    }
+    // The newest state from before the cut; when the cut came before the oldest one (the sound after a
+    // release had not begun), that oldest one.
+    int32_t back = 1;
+    while (back < snapshotCount &&
+           snapshots[(snapshotNext + SnapshotSlots - back) % SnapshotSlots].index > cut) {
+        ++back;
+    }
+    const PlayerSnapshot& from = snapshots[(snapshotNext + SnapshotSlots - back) % SnapshotSlots];
+    std::memcpy(static_cast<void*>(activePlayer), &from.state, sizeof from.state);
+    int64_t frames = cut > from.index ? (cut - from.index) / AudioBytesPerFrame : 0;
+    while (frames > 0) {
+        const int64_t piece = frames < static_cast<int64_t>(AudioMixFrames) ? frames : AudioMixFrames;
+        PlayerMix(static_cast<int32_t>(piece), mixBuffer);
+        frames -= piece;
+    }
+    snapshotCount = 0;
+    return true;
+}
+
+void AudioRelease() {
+    holdRequest.store(false, std::memory_order_release);
+}
+
+bool AudioHeld() {
+    return held.load(std::memory_order_acquire);
+}
+
+bool AudioLoadSong(uint8_t* song, uint32_t songBytes) {
+    if (!held.load(std::memory_order_acquire) && output.thread != nullptr && !AudioThreadEnded()) {
+        return false;
+    }
+    PlayerLoad(song, songBytes, &playerRecord);
+    snapshotCount = 0;
+    return PlayerLoadError() == nullptr;
+}
+
+void AudioKeepRewind(bool keep) {
+    keepRewind.store(keep, std::memory_order_relaxed);
+}
+
+void AudioLoopOrder(bool loop) {
+    if (held.load(std::memory_order_acquire) || output.thread == nullptr || AudioThreadEnded()) {
+        PlayerLoopOrder(loop);
+        return;
+    }
+    loopRequest.store(loop ? 1 : 0, std::memory_order_release);
 }

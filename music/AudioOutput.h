@@ -46,3 +46,25 @@ uint16_t AudioHeardPosition();
 bool AudioSoundActive();
 // True once the audio thread has ended (or when none was started).
 bool AudioThreadEnded();
+
+// Holding the stream, for the tools that pause, step and seek the song (the show never holds it).
+// AudioHold asks the audio thread to stop mixing, cuts the sound written ahead of the play cursor
+// (what a guard of 4096 bytes holds still plays) and waits, at most 1000 ms, until the thread has
+// let go of the player: from then on the frame thread may drive it (PlayerStartAt, PlayerMix, ...)
+// while the output plays silence. False when the thread did not answer in time. AudioRelease starts
+// the stream again a short lead past the play cursor, from the player as the frame thread left it.
+bool AudioHold();
+void AudioRelease();
+// True while the thread holds still.
+bool AudioHeld();
+// While held, and only once per hold: takes the player back to its state at the cut, so that
+// playing on after the release continues the sound exactly where it stopped. Needs
+// AudioKeepRewind; false when there is nothing to take back (the silent path, no copies kept).
+bool AudioRewind();
+// Keeps copies of the player's state as it mixes, for AudioRewind (off by default).
+void AudioKeepRewind(bool keep);
+// While held (or with no thread): loads another song into the player, which then stands stopped.
+// False when it does not load (or the thread is not held).
+bool AudioLoadSong(uint8_t* song, uint32_t songBytes);
+// PlayerLoopOrder at once while held, else applied by the audio thread at its next cycle.
+void AudioLoopOrder(bool loop);

@@ -64,6 +64,9 @@ struct ModulePlayer {
     uint16_t position;
     uint8_t playing; // nonzero while playing
     uint8_t loaded;  // 1 when the last load found a song (a start without one stays stopped)
+    // Nonzero: every order change returns to row 0 of the order playing (PlayerLoopOrder); written
+    // by the frame thread, read by the tick.
+    uint8_t loopOrder;
 };
 
 // The record PlayerLoad filled, or null before the first load.
@@ -99,4 +102,10 @@ inline uint8_t LoadMasterVolume(ModulePlayer& p) {
 }
 inline void StoreMasterVolume(ModulePlayer& p, uint8_t volume) {
     StoreShared<__ATOMIC_RELAXED>(p.masterVolume, volume);
+}
+inline uint8_t LoadLoopOrder(ModulePlayer& p) {
+    return LoadShared<__ATOMIC_RELAXED>(p.loopOrder);
+}
+inline void StoreLoopOrder(ModulePlayer& p, uint8_t loop) {
+    StoreShared<__ATOMIC_RELAXED>(p.loopOrder, loop);
 }

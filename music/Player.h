@@ -23,3 +23,12 @@ uint16_t PlayerPosition();
 void PlayerSetVolume(uint8_t volume);
 // Mixes frames stereo frames of 32-bit values (left, right) into out; runs the ticks that fall due.
 void PlayerMix(int32_t frames, int32_t* out);
+
+// Starts playback at a row: at row 0 of its order as from a fresh load, then mixed silently, on the
+// calling thread, up to the moment the row is read (none of its frames mixed yet). False when the
+// song leaves the order first; the player then stands at the first row after it. Stops the song
+// first; nothing else may mix meanwhile.
+bool PlayerStartAt(int32_t order, int32_t row);
+// While set, the song returns to row 0 of the order it plays wherever it would leave that order (at
+// the pattern's end or a break). Off after PlayerLoad.
+void PlayerLoopOrder(bool loop);

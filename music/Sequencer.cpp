@@ -101,6 +101,11 @@ void PlayerTick(ModulePlayer& p) {
                 p.nextOrder = static_cast<int32_t>(p.order + 1);
                 p.nextRow   = 0;
             }
+            if (LoadLoopOrder(p) != 0) {
+                // Held in one order: back to its first row, wherever the song would go.
+                p.nextOrder = static_cast<int32_t>(p.order);
+                p.nextRow   = 0;
+            }
             changeOrder(p);
         }
         // Order and row are final: publish them together, then read the row.

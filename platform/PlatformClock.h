@@ -13,6 +13,11 @@ int64_t PlatformClockFrequency();
 void PlatformClockUseSteps();
 // Makes the clock follow real time again.
 void PlatformClockUseRealTime();
+// Stops the clock where it stands, whichever way it ran: it then moves only by PlatformClockStep.
+// For pausing the show.
+void PlatformClockHold();
+// Lets a held or stepped clock follow real time again from where it stands, with no jump.
+void PlatformClockRunOn();
 // Moves a stepped clock on by counts.
 void PlatformClockStep(int64_t counts);
 // Sleeps at least milliseconds.

@@ -13,10 +13,16 @@ enum PlatformMessage : int32_t {
     PlatformCreate  = 1,   // the window exists; set up the GL context here
     PlatformSize    = 5,   // the client area changed; wParam = width, lParam = height (pixels)
     PlatformClose   = 16,  // the viewer asked to close the window
-    PlatformKeyDown = 256, // a key went down; wParam = key code (PlatformKeyEscape for Escape)
+    PlatformKeyDown = 256, // a key went down; wParam = key code (below), lParam = 1 when it repeats
     PlatformDestroy = 2,   // the window is going away
 };
+// Key codes, the system's own on Windows. Letter keys give their capital letter, 'A' to 'Z'; other
+// keys give codes the show does not name.
 inline constexpr int64_t PlatformKeyEscape = 27;
+inline constexpr int64_t PlatformKeySpace  = 32;
+inline constexpr int64_t PlatformKeyLeft   = 37;
+inline constexpr int64_t PlatformKeyRight  = 39;
+inline constexpr int64_t PlatformKeyPeriod = 190;
 
 using PlatformWindowProc = int64_t (*)(PlatformWindow* window, PlatformMessage message, int64_t wParam,
                                        int64_t lParam);
@@ -42,6 +48,8 @@ void PlatformDeleteContext(PlatformWindow* window);
 void PlatformClientSize(PlatformWindow* window, int32_t* width, int32_t* height);
 // Makes the window visible.
 void PlatformShowWindow(PlatformWindow* window);
+// Sets the text of the window's title bar (UTF-8).
+void PlatformSetTitle(PlatformWindow* window, const char* title);
 // Switches the window to full screen with width x height x bits pixels shown; true when it did.
 bool PlatformSetDisplayMode(PlatformWindow* window, int32_t width, int32_t height, int32_t bits);
 // Undoes whatever PlatformSetDisplayMode changed in the system's display settings.

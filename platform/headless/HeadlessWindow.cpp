@@ -60,6 +60,8 @@ void PlatformClientSize(PlatformWindow*, int32_t* width, int32_t* height) {
 
 void PlatformShowWindow(PlatformWindow*) {}
 
+void PlatformSetTitle(PlatformWindow*, const char*) {}
+
 bool PlatformSetDisplayMode(PlatformWindow*, int32_t width, int32_t height, int32_t) {
     return width == HeadlessWidth && height == HeadlessHeight;
 }

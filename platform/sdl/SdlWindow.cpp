@@ -130,6 +130,27 @@ void windowLost() {
     PlatformDestroyWindow(&shell.window);
 }
 
+// The platform's code of an SDL key: letters as capitals, the named keys as Windows numbers them.
+int64_t keyCode(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) {
+        return 'A' + (key - SDLK_a);
+    }
+    switch (key) {
+    case SDLK_ESCAPE:
+        return PlatformKeyEscape;
+    case SDLK_SPACE:
+        return PlatformKeySpace;
+    case SDLK_LEFT:
+        return PlatformKeyLeft;
+    case SDLK_RIGHT:
+        return PlatformKeyRight;
+    case SDLK_PERIOD:
+        return PlatformKeyPeriod;
+    default:
+        return 0;
+    }
+}
+
 // Hands one SDL event to the procedure as its message; ignores the events it has none for.
 void translate(const SDL_Event& event) {
     switch (event.type) {
@@ -140,8 +161,7 @@ void translate(const SDL_Event& event) {
         deliver(PlatformClose, 0, 0);
         break;
     case SDL_KEYDOWN:
-        deliver(PlatformKeyDown,
-                event.key.keysym.sym == SDLK_ESCAPE ? PlatformKeyEscape : event.key.keysym.sym, 0);
+        deliver(PlatformKeyDown, keyCode(event.key.keysym.sym), event.key.repeat != 0 ? 1 : 0);
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -282,6 +302,10 @@ void PlatformClientSize(PlatformWindow*, int32_t* width, int32_t* height) {
 
 void PlatformShowWindow(PlatformWindow* window) {
     SDL_ShowWindow(window->sdl);
+}
+
+void PlatformSetTitle(PlatformWindow* window, const char* title) {
+    SDL_SetWindowTitle(window->sdl, title);
 }
 
 bool PlatformSetDisplayMode(PlatformWindow* window, int32_t width, int32_t height, int32_t) {

@@ -119,6 +119,8 @@ void PlatformClientSize(PlatformWindow* window, int32_t* width, int32_t* height)
 
 void PlatformShowWindow(PlatformWindow*) {}
 
+void PlatformSetTitle(PlatformWindow*, const char*) {} // the page keeps its own title
+
 bool PlatformSetDisplayMode(PlatformWindow* window, int32_t width, int32_t height, int32_t) {
     // The page shows the picture as large as the browser window allows, full screen at the viewer's
     // request (a double click or F): the picture itself stays width x height.

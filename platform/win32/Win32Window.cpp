@@ -31,8 +31,10 @@ namespace {
 // The show's messages are the system's own.
 static_assert(PlatformCreate == WM_CREATE && PlatformDestroy == WM_DESTROY && PlatformSize == WM_SIZE &&
                   PlatformClose == WM_CLOSE && PlatformKeyDown == WM_KEYDOWN &&
-                  PlatformKeyEscape == VK_ESCAPE,
-              "the window procedure receives the system's message numbers");
+                  PlatformKeyEscape == VK_ESCAPE && PlatformKeySpace == VK_SPACE &&
+                  PlatformKeyLeft == VK_LEFT && PlatformKeyRight == VK_RIGHT &&
+                  PlatformKeyPeriod == VK_OEM_PERIOD,
+              "the window procedure receives the system's message and key numbers");
 
 constexpr WORD ResourceApplicationIcon = 32512; // IDI_APPLICATION
 constexpr WORD ResourceArrowCursor     = 32512; // IDC_ARROW
@@ -76,7 +78,9 @@ LRESULT CALLBACK classWindowProc(HWND handle, UINT message, WPARAM wParam, LPARA
     case WM_CLOSE:
         return static_cast<LRESULT>(deliver(PlatformClose, 0, 0));
     case WM_KEYDOWN:
-        return static_cast<LRESULT>(deliver(PlatformKeyDown, static_cast<int64_t>(wParam), 0));
+        // Bit 30 of lParam: the key was already down, so this one repeats.
+        return static_cast<LRESULT>(
+            deliver(PlatformKeyDown, static_cast<int64_t>(wParam), (lParam >> 30) & 1));
     case WM_DESTROY:
         shell.destroying = true;
         win32TestLog("window: WM_DESTROY");
@@ -243,6 +247,13 @@ void PlatformShowWindow(PlatformWindow* window) {
     ShowWindow(window->handle, SW_SHOWNORMAL);
     UpdateWindow(window->handle);
     win32TestShown();
+}
+
+void PlatformSetTitle(PlatformWindow* window, const char* title) {
+    wchar_t wide[512];
+    if (MultiByteToWideChar(CP_UTF8, 0, title, -1, wide, 512) > 0) {
+        SetWindowTextW(window->handle, wide);
+    }
 }
 
 bool PlatformSetDisplayMode(PlatformWindow*, int32_t width, int32_t height, int32_t bits) {

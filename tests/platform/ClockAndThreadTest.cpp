@@ -1,5 +1,5 @@
-// The platform's clock and threads: a stepped clock moves only by its steps, and a thread wait
-// gives up at its bound while the thread runs on, then sees it end.
+// The platform's clock and threads: a stepped clock moves only by its steps, a held one runs on from
+// where it stood, and a thread wait gives up at its bound while the thread runs on, then sees it end.
 #include "platform/PlatformClock.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +41,24 @@ TEST(PlatformClock, ASteppedClockMovesOnlyByItsSteps) {
     PlatformClockUseRealTime();
     PlatformSleep(40);
     EXPECT_GT(PlatformClockCount(), start + 33333334 + 20000000); // real time again, 60 ms and more on
+}
+
+TEST(PlatformClock, AHeldClockStandsAndRunsOnFromWhereItStoodWithoutAJump) {
+    PlatformClockUseRealTime();
+    PlatformSleep(5);
+    PlatformClockHold();
+    const int64_t held = PlatformClockCount();
+    PlatformSleep(30);
+    EXPECT_EQ(PlatformClockCount(), held);
+    PlatformClockStep(16666667);
+    EXPECT_EQ(PlatformClockCount(), held + 16666667);
+    PlatformClockRunOn();
+    const int64_t resumed = PlatformClockCount();
+    EXPECT_GE(resumed, held + 16666667);
+    EXPECT_LT(resumed, held + 16666667 + 20000000) << "the 30 ms held are not counted";
+    PlatformSleep(20);
+    EXPECT_GE(PlatformClockCount(), resumed + 20000000); // real time again
+    PlatformClockUseRealTime();
 }
 
 TEST(PlatformThread, AWaitGivesUpAtItsBoundAndLaterSeesTheThreadEnd) {

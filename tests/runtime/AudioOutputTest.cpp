@@ -1,7 +1,10 @@
 // The audio output on the real SDL sound device: saturation, cycle arithmetic, wrapped locks on the
 // real ring, the silent path's real-time pace, a failed setup and a lost device going silent, the
-// heard position lagging the newest mix by one buffer turn, and the bytes the device consumed.
+// heard position lagging the newest mix by one buffer turn, the bytes the device consumed, and a
+// hold that cuts the sound and, rewound and released, goes on with it exactly where it stopped.
 #include "music/AudioOutput.h"
+
+#include "data/SongImage.h"
 
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
@@ -265,4 +268,104 @@ TEST(AudioOutput, ThePlayingDeviceIsHeardOneBufferTurnBehindTheMixAndGetsTheSatu
         mismatches += played[firstSound + i] != expected[songStart + i];
     }
     EXPECT_EQ(mismatches, 0u) << "of " << compared << " values";
+}
+
+namespace {
+
+// The values the disk driver wrote, 16-bit, left and right.
+std::vector<int16_t> readPlayed(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> played(bytes.size() / 2);
+    std::memcpy(played.data(), bytes.data(), played.size() * 2);
+    return played;
+}
+
+// Index of the first value at or after from that is not zero (size when none is).
+size_t firstSoundFrom(const std::vector<int16_t>& values, size_t from) {
+    while (from < values.size() && values[from] == 0) {
+        ++from;
+    }
+    return from;
+}
+
+} // namespace
+
+TEST(AudioOutput, AHoldCutsTheSoundAndAfterARewindTheReleaseGoesOnExactlyWhereItWasCut) {
+    const std::string file   = diskFile("audio-hold-test.raw");
+    const rlimit noFileLimit = {RLIM_INFINITY, RLIM_INFINITY}; // as another test of this program may leave it
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &noFileLimit), 0);
+    useSoundDriver("disk", file);
+    setenv("SDL_DISKAUDIODELAY", "11", 1);
+    song = TimelineSong(1, 250, false);
+    AudioKeepRewind(true);
+    ASSERT_TRUE(AudioStart(nullptr, song.data(), static_cast<uint32_t>(song.size())));
+    ASSERT_TRUE(AudioSoundActive());
+
+    // The show's own song from 2:16, started on this thread while the stream is held.
+    std::vector<uint8_t> image(SongImage, SongImage + SongImageSize);
+    ASSERT_TRUE(AudioHold());
+    ASSERT_TRUE(AudioLoadSong(image.data(), static_cast<uint32_t>(image.size())));
+    ASSERT_TRUE(PlayerStartAt(2, 16));
+    EXPECT_EQ(AudioHeardPosition(), 2 * 256 + 16);
+    AudioRelease();
+    // The show holds at the start position until its sound comes, then follows it.
+    uint16_t lowest = 0xFFFF;
+    for (int i = 0; i < 35; ++i) {
+        lowest = std::min(lowest, AudioHeardPosition());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(lowest, 2 * 256 + 16);
+    const uint16_t heard = AudioHeardPosition();
+
+    const Clock::time_point asked = Clock::now();
+    ASSERT_TRUE(AudioHold());
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - asked).count(), 0.2);
+    const uint16_t mixed = PlayerPosition();
+    ASSERT_TRUE(AudioRewind());
+    const uint16_t rewound = PlayerPosition();
+    // A turn of the buffer (16384 frames, three rows of 5423) was mixed ahead of what was heard; the
+    // rewind goes back to the sound heard, a guard of 1024 frames on.
+    EXPECT_GE(rewound, heard);
+    EXPECT_LE(rewound, heard + 1);
+    EXPECT_GE(mixed, rewound);
+    EXPECT_FALSE(AudioRewind()) << "a second rewind in one hold has nothing to take back";
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(AudioHeardPosition(), rewound);
+    AudioRelease();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    AudioStop();
+    AudioKeepRewind(false);
+
+    // The same song from 2:16 by a second player record, mixed straight through.
+    static ModulePlayer reference;
+    std::vector<uint8_t> again(SongImage, SongImage + SongImageSize);
+    PlayerLoad(again.data(), static_cast<uint32_t>(again.size()), &reference);
+    ASSERT_TRUE(PlayerStartAt(2, 16));
+    const std::vector<int16_t> played = readPlayed(file);
+    std::vector<int32_t> mix(played.size() + 256);
+    for (size_t done = 0; done < played.size(); done += 256) {
+        PlayerMix(128, mix.data() + done);
+    }
+    std::vector<int16_t> expected(played.size());
+    ClipToPcm16(mix.data(), expected.data(), static_cast<uint32_t>(expected.size()));
+
+    // Before the hold: the song from its first sound, up to the cut.
+    const size_t start = firstSoundFrom(played, 0), songStart = firstSoundFrom(expected, 0);
+    ASSERT_LT(start, played.size());
+    size_t same = 0;
+    while (start + same < played.size() && played[start + same] == expected[songStart + same]) {
+        ++same;
+    }
+    EXPECT_GT(same, 2u * 44100 * 4 / 10) << "the sound before the hold is the song's";
+    // Then silence for the hold, at least its 0.4 s, and the song again exactly where it was cut.
+    const size_t cut = start + same, resumed = firstSoundFrom(played, cut);
+    EXPECT_GE(resumed - cut, 2u * 44100 * 4 / 10);
+    ASSERT_LT(resumed + 2 * 44100 / 2, played.size()) << "the sound after the release is short";
+    const size_t compared = played.size() - resumed - 2 * 2048; // the device's last, partial writes
+    size_t mismatches     = 0;
+    for (size_t i = 0; i < compared; ++i) {
+        mismatches += played[resumed + i] != expected[songStart + same + i];
+    }
+    EXPECT_EQ(mismatches, 0u) << "of " << compared << " values after the release";
 }
