@@ -6,3 +6,7 @@
 
 inline constexpr int ShowScriptLength = 47;
 extern const ScriptEntry ShowScript[ShowScriptLength + 1];
+
+// A readable name of an entry: its scene's kind ("blobs"), or its params record where the kind has
+// several ("rings-1", "fade-flash"); "" for the terminator.
+const char* ShowEntryName(const ScriptEntry& entry);

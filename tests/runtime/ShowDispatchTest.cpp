@@ -1,5 +1,6 @@
 // The frame dispatch over the show script: which entries draw, in which order, at a table of song
-// positions; and a frame with nothing active ending the show through the window's destroy message.
+// positions; the entries' names; and a frame with nothing active ending the show through the window's
+// destroy message.
 #include "runtime/ShowDispatch.h"
 
 #include "data/ShowScript.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -87,6 +89,26 @@ TEST(ShowDispatch, TheScriptHoldsFortySevenEntriesAndItsTerminator) {
         EXPECT_NE(ShowScript[i].kind, nullptr) << "entry " << i + 1;
     }
     EXPECT_EQ(ShowScript[ShowScriptLength].kind, nullptr);
+}
+
+TEST(ShowDispatch, EveryEntryHasANameThatTellsItFromTheOthersDrawnWithIt) {
+    EXPECT_STREQ(ShowEntryName(ShowScript[0]), "clear");
+    EXPECT_STREQ(ShowEntryName(ShowScript[12]), "fade-flash");
+    EXPECT_STREQ(ShowEntryName(ShowScript[42]), "rings-1");
+    EXPECT_STREQ(ShowEntryName(ShowScript[ShowScriptLength]), "");
+    for (int32_t order = 0; order <= 16; ++order) {
+        for (int32_t row = 0; row < 64; ++row) {
+            const std::vector<int> active = activeAt(order, row);
+            for (size_t a = 0; a < active.size(); ++a) {
+                const std::string name = ShowEntryName(ShowScript[active[a] - 1]);
+                EXPECT_FALSE(name.empty()) << "entry " << active[a];
+                for (size_t b = 0; b < a; ++b) {
+                    EXPECT_NE(name, ShowEntryName(ShowScript[active[b] - 1]))
+                        << "entries " << active[b] << " and " << active[a] << " at " << order << ":" << row;
+                }
+            }
+        }
+    }
 }
 
 namespace {
