@@ -2,8 +2,9 @@
 //   qelv-song build SRC_DIR [-o FILE.qxm] [--cpp FILE.cpp] [--check FILE.cpp]
 //   qelv-song info [FILE.qxm]
 //   qelv-song wav [FILE.qxm] -o FILE.wav [--from ORDER] [--to ORDER:ROW]
+//   qelv-song play [FILE.qxm|SRC_DIR] [--from ORDER:ROW] [--to ORDER:ROW] [--loop]
 //   qelv-song xm [FILE.qxm] -o FILE.xm
-// Without a file, info, wav and xm read the song held in the program (data/SongImage.cpp).
+// Without a file, info, wav, play and xm read the song held in the program (data/SongImage.cpp).
 #include "data/SongImage.h"
 #include "music/ModuleCheck.h"
 #include "tools/common/CommandLine.h"
@@ -12,6 +13,7 @@
 #include "tools/song/ImageReader.h"
 #include "tools/song/SongCompiler.h"
 #include "tools/song/SongInfo.h"
+#include "tools/song/SongPlay.h"
 #include "tools/song/SongRender.h"
 #include "tools/song/XmExport.h"
 
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,9 +34,10 @@ const char* const Usage = "usage: qelv-song COMMAND [ARGUMENTS]\n"
                           "  qelv-song build SRC_DIR [-o FILE.qxm] [--cpp FILE.cpp] [--check FILE.cpp]\n"
                           "  qelv-song info [FILE.qxm]\n"
                           "  qelv-song wav [FILE.qxm] -o FILE.wav [--from ORDER] [--to ORDER:ROW]\n"
+                          "  qelv-song play [FILE.qxm|SRC_DIR] [--from ORDER:ROW] [--to ORDER:ROW] [--loop]\n"
                           "  qelv-song xm [FILE.qxm] -o FILE.xm\n"
                           "\n"
-                          "Without FILE.qxm, info, wav and xm read the song built into the program.\n"
+                          "Without FILE.qxm, info, wav, play and xm read the song built into the program.\n"
                           "qelv-song COMMAND --help tells more of each command.\n";
 
 const char* const BuildUsage =
@@ -59,6 +63,17 @@ const char* const WavUsage =
     "  -o FILE.wav      where the sound goes\n"
     "  --from ORDER     start at row 0 of this order (default 1, where the show starts)\n"
     "  --to ORDER:ROW   end with this row (default 16:63); it must come after the start\n";
+
+const char* const PlayUsage =
+    "usage: qelv-song play [FILE.qxm|SRC_DIR] [--from ORDER:ROW] [--to ORDER:ROW] [--loop]\n"
+    "Plays a song image, or a song source folder compiled here (the built-in song when none is\n"
+    "given), through the sound device with the show's own player. One status line tells the song\n"
+    "position, the time played of the whole stretch, and a meter per channel: '#' its mix volume,\n"
+    "'.' the rest while it sounds, blank while it is silent. Ctrl-C stops it.\n"
+    "\n"
+    "  --from ORDER:ROW  start as this row is read (default 1:0, where the show starts)\n"
+    "  --to ORDER:ROW    end with this row (default: the last row of the order list)\n"
+    "  --loop            from the start again at the end, until stopped\n";
 
 const char* const XmUsage = "usage: qelv-song xm [FILE.qxm] -o FILE.xm\n"
                             "Exports a song image (the built-in song when no file is given) as an\n"
@@ -184,31 +199,42 @@ std::string positionText(uint32_t order, uint32_t row) {
     return std::to_string(order) + ":" + std::to_string(row);
 }
 
+std::string orderListText(const ImageView& view) {
+    return " lies past the song's order list (orders 0 to " + std::to_string(view.orderCount - 1) + ")";
+}
+
+// An option's position against the song: an order of its list and a row of that order's pattern;
+// false after saying what is wrong.
+bool checkPosition(CommandLine& line, const ImageView& view, const char* option, SongPos position) {
+    const auto order     = static_cast<uint32_t>(position.order);
+    const auto row       = static_cast<uint32_t>(position.row);
+    const std::string at = std::string(option) + " " + positionText(order, row);
+    if (order >= view.orderCount) {
+        line.fail(at + orderListText(view));
+        return false;
+    }
+    const uint32_t pattern = view.orders[order];
+    const uint32_t rows    = pattern < view.patterns.size() ? view.patterns[pattern].rowCount : 0;
+    if (row >= rows) {
+        line.fail(at + " lies past the end of order " + std::to_string(order) + " (rows 0 to " +
+                  std::to_string(rows == 0 ? 0 : rows - 1) + ")");
+        return false;
+    }
+    return true;
+}
+
 // --from and --to against the song: orders of its list, a row of the order's pattern, and the end
 // after the start.
 void checkRender(CommandLine& line, const ImageView& view, const RenderRequest& request, bool toGiven) {
     const auto from = static_cast<uint32_t>(request.fromOrder);
-    const std::string orders =
-        " lies past the song's order list (orders 0 to " + std::to_string(view.orderCount - 1) + ")";
     if (from >= view.orderCount) {
-        line.fail("--from " + std::to_string(from) + orders);
+        line.fail("--from " + std::to_string(from) + orderListText(view));
         return;
     }
-    if (!toGiven) {
-        return;
-    }
-    const std::string to = positionText(request.toOrder, request.toRow);
-    if (request.toOrder >= view.orderCount) {
-        line.fail("--to " + to + orders);
-        return;
-    }
-    const uint32_t pattern = view.orders[request.toOrder];
-    const uint32_t rows    = pattern < view.patterns.size() ? view.patterns[pattern].rowCount : 0;
-    if (request.toRow >= rows) {
-        line.fail("--to " + to + " lies past the end of order " + std::to_string(request.toOrder) +
-                  " (rows 0 to " + std::to_string(rows == 0 ? 0 : rows - 1) + ")");
-    } else if (request.toOrder < from) {
-        line.fail("--to " + to + " comes before --from " + std::to_string(from));
+    const SongPos to = {static_cast<int32_t>(request.toOrder), static_cast<int32_t>(request.toRow)};
+    if (toGiven && checkPosition(line, view, "--to", to) && request.toOrder < from) {
+        line.fail("--to " + positionText(request.toOrder, request.toRow) + " comes before --from " +
+                  std::to_string(from));
     }
 }
 
@@ -283,6 +309,54 @@ int wav(CommandLine& line) {
     return 0;
 }
 
+int play(CommandLine& line) {
+    std::string input;
+    PlayRequest request;
+    while (line.next()) {
+        if (line.is("--from")) {
+            line.position(request.from);
+        } else if (line.is("--to")) {
+            request.toGiven = line.position(request.to);
+        } else if (line.is("--loop")) {
+            request.loop = line.flag();
+        } else if (line.positional() && input.empty()) {
+            input = line.word();
+        } else {
+            line.unknown();
+        }
+    }
+    if (const int status = line.finish(); status >= 0) {
+        return status;
+    }
+    std::vector<uint8_t> image;
+    std::string error;
+    int status = 0;
+    std::error_code folder;
+    if (!input.empty() && std::filesystem::is_directory(input, folder)) {
+        if (!BuildSongImage(input, image, error))
+            return fail(error);
+    } else if (!loadImage(input, image, error, status)) {
+        return fail(error, status);
+    }
+    ImageView view;
+    if (!ReadImage(image, view, error))
+        return fail((input.empty() ? std::string("built-in song") : input) + ": " + error);
+    if (checkPosition(line, view, "--from", request.from) && request.toGiven &&
+        checkPosition(line, view, "--to", request.to) && songPosBefore(request.to, request.from)) {
+        line.fail(
+            "--to " +
+            positionText(static_cast<uint32_t>(request.to.order), static_cast<uint32_t>(request.to.row)) +
+            " comes before --from " +
+            positionText(static_cast<uint32_t>(request.from.order), static_cast<uint32_t>(request.from.row)));
+    }
+    if (const int usage = line.finish(); usage >= 0) {
+        return usage;
+    }
+    if (PlaySong(image, request, stdout, error) != 0)
+        return fail(error);
+    return 0;
+}
+
 int xm(CommandLine& line) {
     ImageCommand command;
     readImageCommand(line, command, [] { return false; });
@@ -312,10 +386,8 @@ struct Command {
 };
 
 const Command Commands[] = {
-    {"build", BuildUsage, build},
-    {"info", InfoUsage, info},
-    {"wav", WavUsage, wav},
-    {"xm", XmUsage, xm},
+    {"build", BuildUsage, build}, {"info", InfoUsage, info}, {"wav", WavUsage, wav},
+    {"play", PlayUsage, play},    {"xm", XmUsage, xm},
 };
 
 } // namespace
@@ -331,12 +403,12 @@ int main(int argc, char** argv) {
         }
         if (line.positional()) {
             line.fail("unknown command " + quoted(line.word()) +
-                      " (the commands are build, info, wav and xm)");
+                      " (the commands are build, info, wav, play and xm)");
         } else {
             line.unknown();
         }
     } else if (!line.helpAsked()) {
-        line.fail("a command is needed: build, info, wav or xm");
+        line.fail("a command is needed: build, info, wav, play or xm");
     }
     return line.finish();
 }
