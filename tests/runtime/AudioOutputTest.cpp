@@ -12,6 +12,7 @@
 #include "platform/PlatformSound.h"
 #include "runtime/ShowTypes.h"
 #include "tests/runtime/songs/TestSongs.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -270,27 +271,6 @@ TEST(AudioOutput, ThePlayingDeviceIsHeardOneBufferTurnBehindTheMixAndGetsTheSatu
     EXPECT_EQ(mismatches, 0u) << "of " << compared << " values";
 }
 
-namespace {
-
-// The values the disk driver wrote, 16-bit, left and right.
-std::vector<int16_t> readPlayed(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> played(bytes.size() / 2);
-    std::memcpy(played.data(), bytes.data(), played.size() * 2);
-    return played;
-}
-
-// Index of the first value at or after from that is not zero (size when none is).
-size_t firstSoundFrom(const std::vector<int16_t>& values, size_t from) {
-    while (from < values.size() && values[from] == 0) {
-        ++from;
-    }
-    return from;
-}
-
-} // namespace
-
 TEST(AudioOutput, AHoldCutsTheSoundAndAfterARewindTheReleaseGoesOnExactlyWhereItWasCut) {
     const std::string file   = diskFile("audio-hold-test.raw");
     const rlimit noFileLimit = {RLIM_INFINITY, RLIM_INFINITY}; // as another test of this program may leave it
@@ -342,7 +322,7 @@ TEST(AudioOutput, AHoldCutsTheSoundAndAfterARewindTheReleaseGoesOnExactlyWhereIt
     std::vector<uint8_t> again(SongImage, SongImage + SongImageSize);
     PlayerLoad(again.data(), static_cast<uint32_t>(again.size()), &reference);
     ASSERT_TRUE(PlayerStartAt(2, 16));
-    const std::vector<int16_t> played = readPlayed(file);
+    const std::vector<int16_t> played = readPcm16(file);
     std::vector<int32_t> mix(played.size() + 256);
     for (size_t done = 0; done < played.size(); done += 256) {
         PlayerMix(128, mix.data() + done);

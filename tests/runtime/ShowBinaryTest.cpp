@@ -7,6 +7,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ShowFrames.h"
+#include "tests/support/XServer.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -35,25 +36,13 @@ std::string path(const std::string& name) {
 
 // Spawns args with extra environment entries (replacing the same names); output added to logFile.
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-            const std::string& logFile, int keepFd = -1, int asFd = -1) {
-    return spawnChild(args, extraEnv,
-                      {.log = logFile, .appendToLog = true, .passFd = keepFd, .passAs = asFd});
+            const std::string& logFile) {
+    return spawnChild(args, extraEnv, {.log = logFile, .appendToLog = true});
 }
 
 // Waits at most seconds for pid; its exit status, or -1 when it did not exit in time (or crashed).
 int waitFor(pid_t pid, double seconds) {
-    const Clock::time_point end =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        if (Clock::now() > end) {
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return waitForChild(pid, seconds);
 }
 
 int run(const std::vector<std::string>& args, const std::vector<std::string>& env) {
@@ -66,29 +55,9 @@ class ShowBinary : public ::testing::Test {
   protected:
     // Starts the server with a screen of screenSize ("WxH"); extra arguments go to Xvfb.
     void startServer(const std::vector<std::string>& extra = {}, const std::string& screenSize = "1024x768") {
-        screen = screenSize;
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        std::vector<std::string> args = {"Xvfb", "-displayfd",       "3",         "-screen",
-                                         "0",    screenSize + "x24", "-nolisten", "tcp"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        server = spawn(args, {}, path("xvfb.log"), fds[1], 3);
-        close(fds[1]);
-        ASSERT_GT(server, 0) << "Xvfb did not start";
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb gave no display number";
-        display = ":" + number;
-    }
-    void TearDown() override {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitFor(server, 5.0);
-        }
+        ASSERT_TRUE(xserver.start(path("xvfb.log"), extra, screenSize))
+            << "Xvfb did not start or gave no display";
+        display = xserver.display();
     }
 
     // Runs the show with a sound driver, checks that it draws the opening and ends on Escape.
@@ -139,9 +108,7 @@ class ShowBinary : public ::testing::Test {
         ASSERT_GT(lit, pixels / 2) << "the show should be drawing the opening";
 
         if (serverEnds) {
-            kill(server, SIGTERM);
-            waitFor(server, 10.0);
-            server = -1;
+            xserver.stop();
         } else {
             EXPECT_EQ(run({"xdotool", "search", "--name", "^qelv$", "windowclose"}, {"DISPLAY=" + display}),
                       0);
@@ -197,17 +164,11 @@ class ShowBinary : public ::testing::Test {
 
     // The whole screen through ffmpeg, kept as <build>/show-test-<name>.png; false when it fails.
     bool screenshot(ShowFrame& image, const std::string& name = "") {
-        const std::string shot = path(name.empty() ? "screen" + display.substr(1) + ".png" : name + ".png");
-        std::remove(shot.c_str());
-        return run({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", screen, "-i",
-                    display, "-frames:v", "1", shot},
-                   {}) == 0 &&
-               readPngRgb(shot, image);
+        return xserver.grab(image, "", name.empty() ? "" : path(name + ".png"));
     }
 
-    pid_t server = -1;
+    XServer xserver;
     std::string display;
-    std::string screen; // WxH
 };
 
 // How sharp the edges in columns x0 to x1 - 1 of a picture are. Of the pixels near an edge (their
@@ -369,8 +330,9 @@ TEST_F(ShowBinary, TheWindowedVariantsPictureAndViewportFollowTheClientArea) {
     EXPECT_GT(lit, pixels / 2);
     EXPECT_EQ(outside, 0u);
 
-    // Made larger, the window's picture fills its new client area.
-    EXPECT_EQ(run({"xdotool", "search", "--name", "^qelv$", "windowsize", "%1", "900", "560"},
+    // Made larger (its title begins with "qelv" and tells where the show is), the window's picture
+    // fills its new client area.
+    EXPECT_EQ(run({"xdotool", "search", "--name", "^qelv( |$)", "windowsize", "%1", "900", "560"},
                   {"DISPLAY=" + display}),
               0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));

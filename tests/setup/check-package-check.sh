@@ -49,7 +49,7 @@ while IFS='|' read -r name list source build want_status want_lines; do
         printf 'ok: %s\n' "$name"
     fi
 done <<CASES
-packages of a CMake lookup, a script and a spawned program left out|$(without xdotool cmake xvfb)|$source_dir|$build_dir|1|^FAIL: QELV_XDOTOOL .* from package xdotool, which .* does not install .*add xdotool to;^FAIL: cmake \(scripts/[a-z-]+\.sh:[0-9]+\) is /usr/bin/cmake from package cmake;^FAIL: CMAKE_COMMAND;^FAIL: Xvfb \(tests/runtime/[A-Za-z]+\.cpp:[0-9]+\) .* from package xvfb
+packages of a CMake lookup, a script and a spawned program left out|$(without xdotool cmake xvfb)|$source_dir|$build_dir|1|^FAIL: QELV_XDOTOOL .* from package xdotool, which .* does not install .*add xdotool to;^FAIL: cmake \(scripts/[a-z-]+\.sh:[0-9]+\) is /usr/bin/cmake from package cmake;^FAIL: CMAKE_COMMAND;^FAIL: Xvfb \(tests/[a-z]+/[A-Za-z]+\.cpp:[0-9]+\) .* from package xvfb
 the planted project with nothing missing|$work/packages.txt|$work/planted|$work/clean-build|0|^all [0-9]+ programs
 the planted project with all of it wrong|$(without sox ffmpeg)|$work/planted|$work/planted-build|1|^FAIL: QELV_PLANTED_TOOL \(a lookup of our CMake files, CMakeCache.txt\) found nothing;^FAIL: QELV_HANDMADE .* belongs to no Debian package;^FAIL: sox \(scripts/measure.sh:3\) .* from package sox;^FAIL: ffprobe \(tests/ProbeTest.cpp:1\) .* from package ffmpeg;^4 of the
 CASES
