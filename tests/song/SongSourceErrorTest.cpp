@@ -221,6 +221,43 @@ TEST(SongSource, ASongTooHeavyToSynthesiseQuicklyIsRefusedAtTheStepThatTipsIt) {
     EXPECT_NE(error.find("synthesis"), std::string::npos) << error;
 }
 
+TEST(SongSource, AnInstrumentWhoseDesignNoteDoesNotMoveItsSampleIsNamed) {
+    // A transpose that makes the design note play at step 0 leaves no playback rate to tune the
+    // recipe to (the synthesis divided by it, and a detuned wave's voices overflowed 64 bits): the
+    // kick (C-4, tones and noise) and the warm pad (C-5, a wave of three voices).
+    const fs::path instruments = kSource / "instruments.txt";
+    struct Case {
+        const char* instrument;
+        const char* transpose;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"instrument 1 ", "    transpose -20480",
+         "instrument 1: its design note C-4 plays the sample at step 0"},
+        {"instrument 3 ", "    transpose -32768",
+         "instrument 3: its design note C-5 plays the sample at step 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.instrument);
+        const int instrumentLine = lineStarting(instruments, c.instrument);
+        ASSERT_GT(instrumentLine, 0);
+        // The instrument's own transpose line, the first after its instrument line.
+        std::ifstream in(instruments);
+        int transposeLine = 0, n = 0;
+        for (std::string l; std::getline(in, l) && transposeLine == 0;)
+            if (++n > instrumentLine && l.rfind("    transpose", 0) == 0)
+                transposeLine = n;
+        ASSERT_GT(transposeLine, 0);
+        const fs::path dir = copyWithLine("still", "instruments.txt", transposeLine, c.transpose);
+        std::vector<uint8_t> image;
+        std::string error;
+        EXPECT_FALSE(BuildSongImage(dir.string(), image, error));
+        const std::string where =
+            (dir / "instruments.txt").string() + ":" + std::to_string(instrumentLine) + ": " + c.expect;
+        EXPECT_EQ(error.rfind(where, 0), 0u) << error;
+    }
+}
+
 TEST(SongSource, AFolderWhereAFileBelongsIsNamed) {
     for (const std::string file : {"song.txt", "instruments.txt", "patterns/pattern-03.txt"}) {
         SCOPED_TRACE(file);
