@@ -41,6 +41,17 @@ bool DescribeSong(const SongSource& song, ModuleDescription& d, std::string& err
     d.orders.insert(d.orders.end(), song.afterOrders.begin(), song.afterOrders.end());
     d.orderCount      = static_cast<uint32_t>(song.orders.size());
     d.instrumentCount = static_cast<uint32_t>(song.instruments.size());
+    // A recipe is tuned to the playback rate of its design note: one that plays the sample at step 0
+    // (a transpose far up or down) gives none to tune to.
+    for (const InstrumentSource& ins : song.instruments) {
+        if (NoteStep(ins.designNote, ins.transpose) == 0) {
+            error =
+                "instruments.txt:" + std::to_string(ins.line) + ": instrument " + std::to_string(ins.number) +
+                ": its design note " + NoteName(ins.designNote) +
+                " plays the sample at step 0 (it would not move): choose another design note or transpose";
+            return false;
+        }
+    }
     // The synthesis must end quickly whatever the source asks: its work is counted first.
     double work = 0;
     for (const InstrumentSource& ins : song.instruments) {
