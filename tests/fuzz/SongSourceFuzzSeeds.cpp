@@ -1,5 +1,6 @@
 // Seed sources of the song compiler's fuzz target, as "@@ PATH" bundles: the song's own source
-// folder (data/song) and a small song of two channels with one instrument of each recipe kind.
+// folder (data/song), a small song of two channels with one instrument of each recipe kind, and a
+// song that sets every recipe number to the ends of its range.
 #include "tests/fuzz/FuzzTarget.h"
 
 #include <algorithm>
@@ -68,6 +69,43 @@ rows 4
 03 | ... .. ... F90 | ... .. ... 000
 )";
 
+// Every recipe number at the ends of its range, on short samples of each loop kind.
+const char* const kRangeEnds = R"(@@ song.txt
+speed 31
+tempo 255
+flags 65535
+channels 1
+periods -32768 32767
+tuning 2000
+orders 0
+@@ instruments.txt
+instrument 1 low
+    sample 8bit end 2000 loop forward 0
+    transpose -32768
+    autovibrato none3 sweep 127 depth 15 rate 255
+    volenv points 32767/64 1/0 32767/64 0/0 sustain 2 loop 0 2
+    design C-0
+    peak 0.0001
+    wave shape=triangle octave=-10 detune=-1200 voices=16 spread=1200 partials=512 bright=0.01 seed=4294967295 gain=-10 in=0:1048576 out=1048576:1048576
+    wave shape=sine octave=10 detune=1200 voices=1 spread=0 partials=1 bright=1e9 seed=1 gain=10
+instrument 2 high
+    sample 16bit end 2000 loop pingpong 0
+    transpose 32767
+    fadeout 65535
+    design C-0
+    peak 1
+    tone shape=saw hz=0.01 to=100000 glide=0.001 attack=100000 hold=0 decay=0.001 gain=10
+    tone shape=square hz=100000 to=0.01 glide=100000 attack=0 hold=100000 decay=100000 gain=-10
+    noise seed=1 lowpass=1000000 highpass=1 resonance=0.01 bursts=16 gap=10000 attack=0 decay=100000 gain=10
+    noise seed=4294967295 lowpass=1 highpass=1000000 resonance=2 bursts=1 gap=0 decay=0.001 gain=-10
+    drive amount=100
+    drive amount=0
+@@ patterns/pattern-00.txt
+rows 2
+00 | C-0 01 v00 2FF
+01 | B-7 02 v64 1FF
+)";
+
 std::vector<uint8_t> bytes(const std::string& text) {
     return {text.begin(), text.end()};
 }
@@ -92,5 +130,6 @@ std::string folderBundle(const fs::path& folder) {
 } // namespace
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
-    return {bytes(kSmallSong), bytes(folderBundle(fs::path(QELV_SOURCE_DIR) / "data" / "song"))};
+    return {bytes(kSmallSong), bytes(kRangeEnds),
+            bytes(folderBundle(fs::path(QELV_SOURCE_DIR) / "data" / "song"))};
 }
