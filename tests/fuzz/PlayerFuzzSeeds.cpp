@@ -104,5 +104,12 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     song.periodMin    = -30000;
     song.periodMax    = 30000;
     seeds.push_back(WriteModule(song));
+    // The second start at order 1, row 7, held in that order (bytes 16 to 18, which the player
+    // never reads, steer the target).
+    std::vector<uint8_t> seek = seeds[1];
+    seek[16]                  = 1;
+    seek[17]                  = 7;
+    seek[18]                  = 1;
+    seeds.push_back(seek);
     return seeds;
 }

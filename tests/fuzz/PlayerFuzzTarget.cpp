@@ -1,7 +1,8 @@
 // Fuzz target of the music player: an input is a QXM song image. One the loader accepts is started
 // at order 1 as the show starts it, mixed for two seconds in the chunk sizes the audio thread asks
-// for, loaded again (its samples are decoded by then), started at another order and mixed for one
-// second more. The image lies in a block of exactly its size, so any read past it is caught.
+// for, loaded again (its samples are decoded by then), started at another order (or a row of it,
+// held in it or not) and mixed for one second more. The image lies in a block of exactly its size,
+// so any read past it is caught.
 #include "tests/fuzz/FuzzTarget.h"
 
 #include "music/ModuleFormat.h"
@@ -68,12 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PlayerStop();
 
     // The header's patternCount is informative and never read by the player: its low byte picks
-    // the second start order (past the played orders, too).
+    // the second start order (past the played orders, too), its second byte a row of it to start
+    // at (0 to 15: the tools' seek mixes silently up to it), its third whether to hold the order.
     const int32_t second = size > 16 ? data[16] : 0;
+    const int32_t row    = size > 17 ? data[17] % 16 : 0;
     PlayerLoad(image.get(), imageSize, &record);
     if (PlayerLoadError() != nullptr)
         FuzzFault("an image that loaded once does not load again");
-    PlayerStart(second);
+    PlayerLoopOrder(size > 18 && (data[18] & 1) != 0);
+    if (row == 0)
+        PlayerStart(second);
+    else
+        PlayerStartAt(second, row);
     mixFor(record, kRate, out);
     PlayerStop();
     return 0;
