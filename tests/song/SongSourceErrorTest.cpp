@@ -164,7 +164,7 @@ TEST(SongSource, EveryEffectOfThePlayerIsRead) {
         std::string row = "05 | C-4 01 v40 " + std::string(c.text);
         for (int channel = 1; channel < 8; ++channel)
             row += " | ... .. ... ...";
-        const fs::path dir = copyWithLine("effect", "patterns/pattern-03.txt", row5, row);
+        const fs::path dir = copyWithLine("everyEffect", "patterns/pattern-03.txt", row5, row);
         SongSource song;
         std::string error;
         ASSERT_TRUE(ReadSongSource(dir.string(), song, error)) << error;
