@@ -174,6 +174,16 @@ class Workbench : public ::testing::Test {
         }));
     }
 
+    // Waits until the sound device's file holds seconds more than bytes: the file lags the title by
+    // the device's buffers, the more so on a loaded machine.
+    void playedOn(const std::string& soundFile, size_t bytes, double seconds) {
+        const size_t wanted              = bytes + static_cast<size_t>(seconds * 44100) * 4;
+        const Clock::time_point patience = Clock::now() + std::chrono::seconds(30);
+        while (readWholeFile(soundFile).size() < wanted && Clock::now() < patience) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
     // Escape ends the window with status 0.
     void endWithEscape() {
         EXPECT_TRUE(xserver.press("Escape"));
@@ -237,6 +247,7 @@ TEST_F(Workbench, APauseHoldsSongPictureAndSilenceAndAStepMovesTheClockByAFrame)
 
     // Two seconds: the same title, the same picture, and only silence played.
     std::this_thread::sleep_for(std::chrono::seconds(2));
+    playedOn(sound, soundBefore, 2.0);
     EXPECT_EQ(xserver.title("^qelv"), paused);
     ASSERT_TRUE(xserver.grab(after, "640x480"));
     EXPECT_TRUE(before.rgb == after.rgb) << "the picture changed while paused";
@@ -259,8 +270,10 @@ TEST_F(Workbench, APauseHoldsSongPictureAndSilenceAndAStepMovesTheClockByAFrame)
     EXPECT_FALSE(stepped.rgb == after.rgb) << "a step draws a frame";
 
     // Going on: the song plays on from where it stood.
+    const size_t soundAtResume = readWholeFile(sound).size();
     ASSERT_TRUE(xserver.press("space"));
     runningAtOrPast(held.order, held.row + 2);
+    playedOn(sound, soundAtResume, 1.0);
     endWithEscape();
 
     // The sound: the song from 2:16 up to the pause, silence, then the song on from where it was cut
@@ -340,8 +353,10 @@ TEST_F(Workbench, RPlaysTheEditedSongFromTheNextRow) {
                 "... .. ... ... | ... .. ... ... | ... .. ... ...");
     ASSERT_TRUE(xserver.press("r"));
     titleWhen([](const std::string& title) { return title.find("playing from 2:9") != std::string::npos; });
+    const size_t soundAtResume = readWholeFile(sound).size();
     ASSERT_TRUE(xserver.press("space"));
     runningAtOrPast(2, 18);
+    playedOn(sound, soundAtResume, 1.0);
     endWithEscape();
 
     std::vector<uint8_t> edited;
@@ -388,6 +403,7 @@ TEST_F(Workbench, ASourceErrorKeepsTheOldSongPlayingAndNamesItsFileAndLine) {
     const double broken = std::chrono::duration<double>(Clock::now() - running).count();
     std::ofstream(pattern, std::ios::binary) << kept;
     titleWhen([&](const std::string& title) { return title.find(where) == std::string::npos; }, 10);
+    playedOn(sound, readWholeFile(sound).size(), 0.5);
     endWithEscape();
 
     // All the while the error stood, the old song played on without a break.
