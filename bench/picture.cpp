@@ -91,12 +91,12 @@ void FrameDrawnAndRead(benchmark::State& state, SongPos position, PictureShape s
     startShow();
     const bool here = position.order == run.reached.order && position.row == run.reached.row;
     if (!here) {
-        if (songPosBefore(position, unpackSongPos(PlayerPosition()))) {
+        if (SongPosBefore(position, SongPosUnpack(PlayerPosition()))) {
             state.SkipWithError("the show is past this position (run the positions in order)");
             return;
         }
         setShape({HeadlessWidth, HeadlessHeight, 1});
-        while (songPosBefore(unpackSongPos(PlayerPosition()), position)) {
+        while (SongPosBefore(SongPosUnpack(PlayerPosition()), position)) {
             frame(LeadInFps);
         }
         run.reached = position;

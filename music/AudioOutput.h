@@ -4,6 +4,8 @@
 // silently at the pace of the clock.
 #pragma once
 
+#include "music/SongPos.h"
+
 #include <cstdint>
 
 struct PlatformSoundLock;
@@ -38,7 +40,7 @@ uint32_t AudioCycleBytes(uint32_t writePos, uint32_t playCursor);
 // Writes the start of mix into a locked range: region 1 gets the first region1Bytes / 2 values,
 // region 2 the ones after them.
 void AudioWriteLock(const int32_t* mix, const PlatformSoundLock& lock);
-// The song position (order * 256 + row) of the sound now leaving the device: the position the
+// The song position (packed by SongPosPack) of the sound now leaving the device: the position the
 // player had when it mixed the stretch of the buffer now at the play cursor, less the device's
 // own latency. On the silent path, and while the device is away, the player's position.
 uint16_t AudioHeardPosition();

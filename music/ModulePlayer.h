@@ -4,6 +4,7 @@
 #pragma once
 
 #include "music/Channel.h"
+#include "music/SongPos.h"
 
 #include <cstdint>
 
@@ -60,7 +61,7 @@ struct ModulePlayer {
     int32_t framesLeft;       // frames still to produce in the current mix call
     uint32_t tickCountdown;   // 1/256 frame until the next tick
     // Shared with the frame thread, read and written only through the atomic helpers below.
-    // position: order * 256 + row, written at once by the tick after both are final.
+    // position: order and row packed by SongPosPack, written at once by the tick after both are final.
     uint16_t position;
     uint8_t playing; // nonzero while playing
     uint8_t loaded;  // 1 when the last load found a song (a start without one stays stopped)
@@ -91,8 +92,8 @@ inline void StorePlaying(ModulePlayer& p, uint8_t value) {
     StoreShared<__ATOMIC_RELEASE>(p.playing, value);
 }
 inline void PublishPosition(ModulePlayer& p) {
-    const uint16_t packed = static_cast<uint16_t>((p.order & 0xFF) << 8 | (p.row & 0xFF));
-    StoreShared<__ATOMIC_RELEASE>(p.position, packed);
+    const SongPos position = {static_cast<int32_t>(p.order), static_cast<int32_t>(p.row)};
+    StoreShared<__ATOMIC_RELEASE>(p.position, SongPosPack(position));
 }
 inline uint16_t LoadPosition(ModulePlayer& p) {
     return LoadShared<__ATOMIC_ACQUIRE>(p.position);

@@ -2,6 +2,8 @@
 // ModulePlayer it fills, and every other operation works on that record.
 #pragma once
 
+#include "music/SongPos.h"
+
 #include <cstdint>
 
 struct ModulePlayer;
@@ -17,7 +19,7 @@ const char* PlayerLoadError();
 void PlayerStart(int32_t order);
 // Stops playback; PlayerMix then writes silence. Position and channels are kept.
 void PlayerStop();
-// The current song position, order * 256 + row, as one consistent pair.
+// The current song position as one consistent pair, packed by SongPosPack.
 uint16_t PlayerPosition();
 // Sets the master volume, 0..64.
 void PlayerSetVolume(uint8_t volume);

@@ -30,7 +30,7 @@ bool PlayerStartAt(int32_t order, int32_t row) {
     PlayerStart(order);
     // As from a fresh load: the first tick at once, whatever an earlier song left of its last tick.
     p.tickCountdown       = 0;
-    const uint16_t target = static_cast<uint16_t>((order & 0xFF) << 8 | (row & 0xFF));
+    const uint16_t target = SongPosPack({order, row});
     int32_t rowsRead      = 0;
     int32_t lastRow       = -1;
     // PlayerMix's own steps, stopped right after the tick that reads the row: each tick as it falls
@@ -40,16 +40,16 @@ bool PlayerStartAt(int32_t order, int32_t row) {
             PlayerTick(p);
             p.tickCountdown += TickLength(p.tempo);
             if (p.firstTick) {
-                const uint16_t position = LoadPosition(p);
-                if (position == target) {
+                const uint16_t packed = LoadPosition(p);
+                if (packed == target) {
                     return true;
                 }
-                const int32_t readRow = position & 0xFF;
+                const SongPos read = SongPosUnpack(packed);
                 // The song left the order, or came back to an earlier row, before the row.
-                if ((position >> 8) != (order & 0xFF) || readRow <= lastRow || ++rowsRead > 256) {
+                if (read.order != (order & 0xFF) || read.row <= lastRow || ++rowsRead > 256) {
                     return false;
                 }
-                lastRow = readRow;
+                lastRow = read.row;
             }
         }
         mixSilently(p.tickCountdown / 256);

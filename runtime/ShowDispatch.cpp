@@ -4,6 +4,7 @@
 
 #include "data/ShowScript.h"
 #include "music/AudioOutput.h"
+#include "music/SongPos.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformWindow.h"
 #include "scenes/SceneView.h"
@@ -48,9 +49,9 @@ void SetViewport(int32_t width, int32_t height) {
 }
 
 bool ScriptEntryActive(const ScriptEntry& entry, int32_t order, int32_t row) {
-    const bool started = order > entry.startOrder || (order == entry.startOrder && row >= entry.startRow);
-    const bool ended   = order > entry.endOrder || (order == entry.endOrder && row > entry.endRow);
-    return started && !ended;
+    const SongPos at = {order, row};
+    return !SongPosBefore(at, {entry.startOrder, entry.startRow}) &&
+           !SongPosBefore({entry.endOrder, entry.endRow}, at);
 }
 
 int32_t ShowDispatch(const ScriptEntry* script, const ShowTime& time) {
@@ -66,7 +67,7 @@ int32_t ShowDispatch(const ScriptEntry* script, const ShowTime& time) {
 
 void ShowFrame() {
     // The position of the sound being heard, not of the newest mix (that one is a buffer ahead).
-    const SongPos position = unpackSongPos(AudioHeardPosition());
+    const SongPos position = SongPosUnpack(AudioHeardPosition());
     const ShowTime time    = {position.order, position.row, ShowSeconds()};
     if (ShowDispatch(ShowScript, time) == 0) {
         PlatformDestroyWindow(show.window);

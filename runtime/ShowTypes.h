@@ -1,28 +1,8 @@
-// The show timeline's shared types: a song position, the frame record every scene's render
-// receives, the two operations of a scene kind, and one row of the show script.
+// The show timeline's shared types: the order the show starts at, the frame record every scene's
+// render receives, the two operations of a scene kind, and one row of the show script.
 #pragma once
 
 #include <cstdint>
-
-// A song position, compared order first, then row. Packed as order * 256 + row (the form that
-// PlayerPosition returns).
-struct SongPos {
-    int32_t order; // index into the song's order list
-    int32_t row;   // row within that order's pattern
-};
-
-// Packs a position into order * 256 + row.
-constexpr uint16_t packSongPos(SongPos p) {
-    return static_cast<uint16_t>((p.order & 255) * 256 + (p.row & 255));
-}
-// Splits order * 256 + row.
-constexpr SongPos unpackSongPos(uint16_t packed) {
-    return SongPos{packed >> 8, packed & 255};
-}
-// True when a comes before b.
-constexpr bool songPosBefore(SongPos a, SongPos b) {
-    return a.order < b.order || (a.order == b.order && a.row < b.row);
-}
 
 // The order the show starts its song at, row 0; the parts of the order list before it are heard
 // only when the song wraps.

@@ -123,7 +123,7 @@ bool drawnFrame(int64_t frame) {
     const int64_t countsPerSecond = PlatformClockFrequency();
     double lastYield              = emscripten_get_now();
     for (stepped.frame = 0;; ++stepped.frame) {
-        stepped.position = unpackSongPos(AudioHeardPosition());
+        stepped.position = SongPosUnpack(AudioHeardPosition());
         webGlSkipDrawing(!drawnFrame(stepped.frame));
         ShowFrame();
         if (stepped.nextShot < stepped.shotCount && stepped.shots[stepped.nextShot] == stepped.frame) {

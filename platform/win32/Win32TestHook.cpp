@@ -75,10 +75,10 @@ void writePicture(const char* path, int32_t width, int32_t height) {
         writeBytes(file, rowBytes, static_cast<size_t>(width) * 3);
     }
     CloseHandle(file);
-    const uint16_t position = AudioHeardPosition();
+    const SongPos position = SongPosUnpack(AudioHeardPosition());
     char line[200];
     std::snprintf(line, sizeof line, "picture: %s %dx%d position %d:%d seconds %.3f", path, width, height,
-                  position >> 8, position & 255, ShowSeconds());
+                  position.order, position.row, ShowSeconds());
     writeLine(line);
 }
 
@@ -125,8 +125,8 @@ void win32TestDestroyed() {
 }
 
 void win32TestFrame(int32_t width, int32_t height) {
-    const double seconds    = ShowSeconds();
-    const uint16_t position = AudioHeardPosition();
+    const double seconds   = ShowSeconds();
+    const SongPos position = SongPosUnpack(AudioHeardPosition());
     if (record.frames == 0) {
         char line[300];
         std::snprintf(line, sizeof line, "gl: %s | %s",
@@ -141,10 +141,10 @@ void win32TestFrame(int32_t width, int32_t height) {
     }
     if (seconds >= record.nextLogSeconds) {
         char line[160];
-        const uint16_t mixed = PlayerPosition();
+        const SongPos mixed = SongPosUnpack(PlayerPosition());
         std::snprintf(line, sizeof line, "frame %lld seconds %.3f position %d:%d sound %d mixed %d:%d",
-                      static_cast<long long>(record.frames), seconds, position >> 8, position & 255,
-                      AudioSoundActive() ? 1 : 0, mixed >> 8, mixed & 255);
+                      static_cast<long long>(record.frames), seconds, position.order, position.row,
+                      AudioSoundActive() ? 1 : 0, mixed.order, mixed.row);
         writeLine(line);
         while (record.nextLogSeconds <= seconds) {
             record.nextLogSeconds += LogStepSeconds;

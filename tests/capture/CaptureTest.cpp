@@ -74,7 +74,7 @@ int64_t framesUntil(std::vector<uint8_t> image, int32_t order, int32_t row) {
     PlayerStart(1);
     std::vector<int32_t> mix(2 * 64);
     int64_t frames = 0;
-    while (PlayerPosition() != order * 256 + row && frames < 44100LL * 600) {
+    while (PlayerPosition() != SongPosPack({order, row}) && frames < 44100LL * 600) {
         PlayerMix(64, mix.data());
         frames += 64;
     }

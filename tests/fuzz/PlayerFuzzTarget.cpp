@@ -21,9 +21,9 @@ constexpr int32_t kLargestChunk = 2048;
 // The position the player publishes is one the song passes through: a played order and a row of
 // its pattern.
 void checkPosition(const ModulePlayer& p) {
-    const uint16_t position = PlayerPosition();
-    const uint32_t order    = position >> 8;
-    const uint32_t row      = position & 0xFF;
+    const SongPos position = SongPosUnpack(PlayerPosition());
+    const auto order       = static_cast<uint32_t>(position.order);
+    const auto row         = static_cast<uint32_t>(position.row);
     if (order >= p.header.orderCount)
         FuzzFault("the position names an order past the played ones");
     const uint32_t rows = ReadU32(p.header.patternTable[p.header.orders[order]]);

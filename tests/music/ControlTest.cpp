@@ -67,7 +67,7 @@ TEST(PlayerControl, StartBeyondTheSongBeginsAtRestartOrder) {
         PlayerStart(order);
         int32_t frame[2];
         PlayerMix(1, frame);
-        EXPECT_EQ(PlayerPosition(), 2 * 256) << order;
+        EXPECT_EQ(PlayerPosition(), SongPosPack({2, 0})) << order;
     }
 }
 

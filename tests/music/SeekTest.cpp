@@ -20,7 +20,7 @@ struct ShowSong {
 };
 
 uint16_t at(int32_t order, int32_t row) {
-    return static_cast<uint16_t>(order * 256 + row);
+    return SongPosPack({order, row});
 }
 
 // The positions the song passes through in frames, one entry per new position.
@@ -98,11 +98,11 @@ TEST(PlayerSeek, AHeldOrderComesBackToItsFirstRowAtItsEndOrBreakAndLetsGo) {
         const std::vector<uint16_t> seen = positionsOver((c.lastRow + 5) * RowFrames);
         int32_t wraps                    = 0;
         for (size_t i = 0; i < seen.size(); ++i) {
-            EXPECT_EQ(seen[i] >> 8, c.order)
-                << "left the held order at " << (seen[i] >> 8) << ":" << (seen[i] & 255);
-            if (i > 0 && (seen[i] & 255) < (seen[i - 1] & 255)) {
-                EXPECT_EQ(seen[i - 1] & 255, c.lastRow);
-                EXPECT_EQ(seen[i] & 255, 0);
+            const SongPos now = SongPosUnpack(seen[i]);
+            EXPECT_EQ(now.order, c.order) << "left the held order at " << now.order << ":" << now.row;
+            if (i > 0 && now.row < SongPosUnpack(seen[i - 1]).row) {
+                EXPECT_EQ(SongPosUnpack(seen[i - 1]).row, c.lastRow);
+                EXPECT_EQ(now.row, 0);
                 ++wraps;
             }
         }
@@ -110,6 +110,6 @@ TEST(PlayerSeek, AHeldOrderComesBackToItsFirstRowAtItsEndOrBreakAndLetsGo) {
         // Let go: the song goes on to the next order at the end of this one.
         PlayerLoopOrder(false);
         const std::vector<uint16_t> after = positionsOver((c.lastRow + 2) * RowFrames);
-        EXPECT_EQ(after.back() >> 8, c.order + 1) << "order " << c.order;
+        EXPECT_EQ(SongPosUnpack(after.back()).order, c.order + 1) << "order " << c.order;
     }
 }

@@ -45,8 +45,8 @@ std::vector<Step> RunTicks(LoadedSong& song, int ticks) {
     return steps;
 }
 
-uint16_t Pos(uint32_t order, uint32_t row) {
-    return static_cast<uint16_t>(order * 256 + row);
+uint16_t Pos(int32_t order, int32_t row) {
+    return SongPosPack({order, row});
 }
 
 } // namespace

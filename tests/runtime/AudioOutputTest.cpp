@@ -8,9 +8,9 @@
 
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
+#include "music/SongPos.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformSound.h"
-#include "runtime/ShowTypes.h"
 #include "tests/runtime/songs/TestSongs.h"
 #include "tests/support/TestFiles.h"
 
@@ -37,7 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 // Rows from 1:0 to a position of the timeline song.
 int64_t rowsFromStart(uint16_t packed) {
-    const SongPos position = unpackSongPos(packed);
+    const SongPos position = SongPosUnpack(packed);
     int64_t rows           = 0;
     for (int32_t o = 1; o < position.order; ++o) {
         rows += TimelineRowsInOrder(static_cast<uint32_t>(o));
@@ -287,7 +287,7 @@ TEST(AudioOutput, AHoldCutsTheSoundAndAfterARewindTheReleaseGoesOnExactlyWhereIt
     ASSERT_TRUE(AudioHold());
     ASSERT_TRUE(AudioLoadSong(image.data(), static_cast<uint32_t>(image.size())));
     ASSERT_TRUE(PlayerStartAt(2, 16));
-    EXPECT_EQ(AudioHeardPosition(), 2 * 256 + 16);
+    EXPECT_EQ(AudioHeardPosition(), SongPosPack({2, 16}));
     AudioRelease();
     // The show holds at the start position until its sound comes, then follows it.
     uint16_t lowest = 0xFFFF;
@@ -295,7 +295,7 @@ TEST(AudioOutput, AHoldCutsTheSoundAndAfterARewindTheReleaseGoesOnExactlyWhereIt
         lowest = std::min(lowest, AudioHeardPosition());
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_EQ(lowest, 2 * 256 + 16);
+    EXPECT_EQ(lowest, SongPosPack({2, 16}));
     const uint16_t heard = AudioHeardPosition();
 
     const Clock::time_point asked = Clock::now();

@@ -10,7 +10,7 @@
 #include "music/AudioOutput.h"
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
-#include "runtime/ShowTypes.h"
+#include "music/SongPos.h"
 #include "tests/support/ShowFrames.h"
 
 #include <algorithm>
@@ -95,8 +95,8 @@ std::vector<SongPos> showFramePositions(int32_t fps, SongPos to) {
     PlayerStart(1);
     std::vector<int32_t> mix(2 * AudioMixChunkFrames);
     std::vector<SongPos> drawn;
-    for (int64_t k = 0; drawn.empty() || songPosBefore(drawn.back(), to); ++k) {
-        drawn.push_back(unpackSongPos(PlayerPosition()));
+    for (int64_t k = 0; drawn.empty() || SongPosBefore(drawn.back(), to); ++k) {
+        drawn.push_back(SongPosUnpack(PlayerPosition()));
         const int64_t frames = (k + 1) * 44100 / fps - k * 44100 / fps;
         for (int64_t done = 0; done < frames; done += AudioMixChunkFrames) {
             PlayerMix(static_cast<int32_t>(std::min<int64_t>(AudioMixChunkFrames, frames - done)),
@@ -140,7 +140,7 @@ TEST(PictureSize, FramesAt1920x1440MatchTheir640x480FramesOnceReduced) {
     for (const auto& p : positions) {
         // The first frame drawn at or past the position, as --at takes it.
         size_t frame = 0;
-        while (frame < drawn.size() && songPosBefore(drawn[frame], p.at)) {
+        while (frame < drawn.size() && SongPosBefore(drawn[frame], p.at)) {
             ++frame;
         }
         ASSERT_LT(frame, drawn.size()) << p.kind;

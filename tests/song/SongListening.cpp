@@ -4,6 +4,7 @@
 #include "tests/song/SongListening.h"
 
 #include "data/SongImage.h"
+#include "music/SongPos.h"
 #include "tests/support/ChildProcess.h"
 #include "tools/common/WavWriter.h"
 
@@ -98,7 +99,7 @@ const RenderResult& showRender() {
 size_t rowIndexOf(uint32_t order, uint32_t row) {
     const std::vector<uint16_t>& positions = showRender().positions;
     for (size_t i = 0; i < positions.size(); ++i)
-        if (positions[i] == order * 256 + row)
+        if (positions[i] == SongPosPack({static_cast<int32_t>(order), static_cast<int32_t>(row)}))
             return i;
     ADD_FAILURE() << "position " << order << ":" << row << " not played";
     return 0;

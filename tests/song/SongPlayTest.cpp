@@ -79,7 +79,7 @@ size_t framesToRow(int32_t order, int32_t row) {
     PlayerStart(order);
     int32_t frame[2];
     size_t frames = 0;
-    for (; PlayerMix(1, frame), PlayerPosition() != order * 256 + row; ++frames) {
+    for (; PlayerMix(1, frame), PlayerPosition() != SongPosPack({order, row}); ++frames) {
     }
     return frames;
 }

@@ -3,6 +3,7 @@
 // saturation bound, and keeps the arrangement's shape (the drop at 7:0, the ending died away).
 #include "data/SongImage.h"
 #include "music/ModuleCheck.h"
+#include "music/SongPos.h"
 #include "tests/song/SongListening.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ TEST(SongPlayback, PlaysFromOneZeroToSixteenSixtyThreeThroughTheBreaks) {
                               : order == 11                                         ? 60
                                                                                     : 63;
         for (uint32_t row = 0; row <= last; ++row)
-            expected.push_back(static_cast<uint16_t>(order * 256 + row));
+            expected.push_back(SongPosPack({static_cast<int32_t>(order), static_cast<int32_t>(row)}));
     }
     EXPECT_EQ(showRender().positions, expected);
     // About two minutes: 974 rows of 6 ticks at tempo 122, a tick floor(1411200000 / 6100) / 256 frames.

@@ -49,7 +49,7 @@ int maxChannel(const Picture& picture);
 // The show's song mixed here from 1:0: the song time at which each position is first reached, and
 // the largest absolute output value (saturated as the audio output does) in that stretch.
 struct SongReference {
-    std::map<int, double> firstSeconds; // key order * 256 + row
+    std::map<int, double> firstSeconds; // key the position packed by SongPosPack
     int32_t peak;                       // 0..32500
 };
 SongReference mixShowSong(double seconds);

@@ -5,6 +5,7 @@
 // the play cursor; QELV_PICTURE gives the window a multisampled picture of its size; a 16-bit display still
 // gets a format; the full-screen build shows the video error where no 640x480 mode exists, and where one does
 // switches to it, draws the picture the Linux capture draws, and restores it.
+#include "music/SongPos.h"
 #include "tests/windows/RunRecord.h"
 #include "tests/windows/WindowsTestConfig.h"
 #include "tests/windows/WineSession.h"
@@ -114,8 +115,8 @@ class WindowsShow : public ::testing::Test {
 
 // Song seconds between two logged frames, from the song's own timeline: how far the song really moved.
 double songSecondsBetween(const SongReference& song, const FrameLine& a, const FrameLine& b) {
-    const auto first = song.firstSeconds.find(a.order * 256 + a.row);
-    const auto last  = song.firstSeconds.find(b.order * 256 + b.row);
+    const auto first = song.firstSeconds.find(SongPosPack({a.order, a.row}));
+    const auto last  = song.firstSeconds.find(SongPosPack({b.order, b.row}));
     if (first == song.firstSeconds.end() || last == song.firstSeconds.end()) {
         return -1.0;
     }
@@ -316,8 +317,8 @@ TEST_F(WindowsShow, WithAnAlsaDeviceUnderWineTheSongStreamsThroughDirectSound) {
     const SongReference timeline = mixShowSong(heardSeconds + 2.0);
     int compared                 = 0;
     for (const FrameLine& frame : frames) {
-        const auto heard = timeline.firstSeconds.find(frame.order * 256 + frame.row);
-        const auto mixed = timeline.firstSeconds.find(frame.mixedOrder * 256 + frame.mixedRow);
+        const auto heard = timeline.firstSeconds.find(SongPosPack({frame.order, frame.row}));
+        const auto mixed = timeline.firstSeconds.find(SongPosPack({frame.mixedOrder, frame.mixedRow}));
         if (heard == timeline.firstSeconds.end() || mixed == timeline.firstSeconds.end() ||
             heard->second < 0.5) {
             continue; // before the first turn of the buffer has been heard

@@ -62,7 +62,7 @@ Where whereIn(const std::string& title) {
 }
 
 bool before(const Where& a, int32_t order, int32_t row) {
-    return a.order < order || (a.order == order && a.row < row);
+    return SongPosBefore({a.order, a.row}, {order, row});
 }
 
 // The song from a row on, mixed and saturated here by the same player as the window's.

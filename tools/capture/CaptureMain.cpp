@@ -256,8 +256,8 @@ double captureShowSeconds(const uint8_t* song, uint32_t songBytes, const Capture
     std::vector<int32_t> mix(2 * Chunk);
     int64_t frames = 0;
     for (; frames < SoundRate * 3600; frames += Chunk) {
-        const SongPos now = unpackSongPos(PlayerPosition());
-        if (!songPosBefore(now, end) || now.order == 0) {
+        const SongPos now = SongPosUnpack(PlayerPosition());
+        if (!SongPosBefore(now, end) || now.order == 0) {
             break;
         }
         PlayerMix(Chunk, mix.data());
@@ -390,15 +390,15 @@ int main(int argc, char** argv) {
     capture.lastProgress          = capture.started;
     const int64_t countsPerSecond = PlatformClockFrequency();
     for (;;) {
-        capture.position = unpackSongPos(AudioHeardPosition());
+        capture.position = SongPosUnpack(AudioHeardPosition());
         ShowFrame();
 
         // The frame at the position, or the first one past it when a low frame rate stepped over
         // it. A position the song itself never plays (one a pattern break skips) has no picture.
         const bool atReached =
             capture.position.order == options.at.order && capture.position.row == options.at.row;
-        const bool atCrossed = capture.frame > 0 && songPosBefore(capture.previous, options.at) &&
-                               songPosBefore(options.at, capture.position);
+        const bool atCrossed = capture.frame > 0 && SongPosBefore(capture.previous, options.at) &&
+                               SongPosBefore(options.at, capture.position);
         if (options.atGiven && !capture.pngWritten && atCrossed && !capture.atPlayed) {
             finishCapture(CaptureEnd::AtSkipped);
         }
@@ -423,7 +423,7 @@ int main(int argc, char** argv) {
         for (uint32_t done = 0; done < frames; done += AudioMixChunkFrames) {
             const uint32_t chunk = frames - done < AudioMixChunkFrames ? frames - done : AudioMixChunkFrames;
             PlayerMix(static_cast<int32_t>(chunk), capture.mix.data() + done * 2);
-            capture.atPlayed = capture.atPlayed || PlayerPosition() == packSongPos(options.at);
+            capture.atPlayed = capture.atPlayed || PlayerPosition() == SongPosPack(options.at);
         }
         ClipToPcm16(capture.mix.data(), capture.pcm.data(), frames * 2);
         if (!options.wav.empty() && !WavAppend(capture.wav, capture.pcm.data(), frames * 2, error)) {
@@ -442,7 +442,7 @@ int main(int argc, char** argv) {
         PlatformClockStep(clockAfter - clockBefore);
         progress(false);
 
-        if (options.toGiven && !songPosBefore(capture.position, options.to)) {
+        if (options.toGiven && !SongPosBefore(capture.position, options.to)) {
             finishCapture(CaptureEnd::ToReached);
         }
         stopIfAsked();

@@ -90,13 +90,13 @@ void ParseCaptureOptions(CommandLine& line, CaptureOptions& options) {
         line.fail("--at and --png go together");
     }
     // The capture starts where the show does: a stop before that would end it at once.
-    if (options.toGiven && songPosBefore(options.to, CaptureStart)) {
+    if (options.toGiven && SongPosBefore(options.to, CaptureStart)) {
         line.fail("--to " + text(options.to) + " lies before the show's start at " + text(CaptureStart));
     }
-    if (options.atGiven && songPosBefore(options.at, CaptureStart)) {
+    if (options.atGiven && SongPosBefore(options.at, CaptureStart)) {
         line.fail("--at " + text(options.at) + " lies before the show's start at " + text(CaptureStart));
     }
-    if (options.atGiven && options.toGiven && songPosBefore(options.to, options.at)) {
+    if (options.atGiven && options.toGiven && SongPosBefore(options.to, options.at)) {
         line.fail("--at " + text(options.at) + " lies past --to " + text(options.to));
     }
     if (options.png.empty() && options.framesDir.empty() && options.video.empty() && options.wav.empty()) {

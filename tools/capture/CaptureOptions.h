@@ -3,7 +3,7 @@
 #pragma once
 
 #include "music/ModulePlayer.h"
-#include "runtime/ShowTypes.h"
+#include "music/SongPos.h"
 #include "tools/common/CommandLine.h"
 
 #include <string>

@@ -15,7 +15,7 @@
 //       return status; // 0 after --help, 2 after a mistake
 #pragma once
 
-#include "runtime/ShowTypes.h"
+#include "music/SongPos.h"
 
 #include <cstdint>
 #include <string>

@@ -41,10 +41,10 @@ struct Stretch {
 // Whether the frames just mixed, which brought the song to position, lie past the stretch's end:
 // a row after the last one, past it, or back before it (the song came round).
 bool pastEnd(Stretch& stretch, uint16_t position) {
-    const SongPos at = unpackSongPos(position);
+    const SongPos at = SongPosUnpack(position);
     const bool last  = at.order == stretch.to.order && at.row == stretch.to.row;
-    const bool past =
-        (stretch.atLast && !last) || songPosBefore(stretch.to, at) || position < stretch.previous;
+    const bool past  = (stretch.atLast && !last) || SongPosBefore(stretch.to, at) ||
+                      SongPosBefore(at, SongPosUnpack(stretch.previous));
     stretch.atLast   = last;
     stretch.previous = position;
     return past;
@@ -223,7 +223,7 @@ int PlaySong(const std::vector<uint8_t>& image, const PlayRequest& request, FILE
         for (int32_t c = 0; c < p.channels; ++c) {
             meters[static_cast<size_t>(c)] = p.meters[c].load(std::memory_order_relaxed);
         }
-        const std::string line = PlayStatusLine(unpackSongPos(p.position.load(std::memory_order_relaxed)),
+        const std::string line = PlayStatusLine(SongPosUnpack(p.position.load(std::memory_order_relaxed)),
                                                     p.played.load(std::memory_order_relaxed), total, meters);
         std::fprintf(status, "\r%s%s%s", line.c_str(), terminal ? "\033[K" : "", last ? "\n" : "");
         std::fflush(status);

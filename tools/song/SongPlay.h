@@ -3,7 +3,7 @@
 // place: the position, the time played and the whole, and a level meter per channel.
 #pragma once
 
-#include "runtime/ShowTypes.h"
+#include "music/SongPos.h"
 
 #include <cstdint>
 #include <cstdio>

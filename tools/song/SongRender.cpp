@@ -21,7 +21,8 @@ bool RenderSong(const std::vector<uint8_t>& image, const RenderRequest& request,
         return false;
     }
     PlayerStart(request.fromOrder);
-    const uint16_t last      = static_cast<uint16_t>(request.toOrder * 256 + request.toRow);
+    const uint16_t last =
+        SongPosPack({static_cast<int32_t>(request.toOrder), static_cast<int32_t>(request.toRow)});
     const uint64_t maxFrames = uint64_t{request.maxSeconds} * 44100;
     constexpr int32_t kChunk = 16;
     int32_t mix[2 * kChunk];

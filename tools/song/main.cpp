@@ -7,6 +7,7 @@
 // Without a file, info, wav, play and xm read the song held in the program (data/SongImage.cpp).
 #include "data/SongImage.h"
 #include "music/ModuleCheck.h"
+#include "music/SongPos.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/ToolFiles.h"
 #include "tools/common/WavWriter.h"
@@ -288,9 +289,9 @@ int wav(CommandLine& line) {
     std::printf("order  start s  rows   RMS dBFS  peak dBFS\n");
     size_t i = 0;
     while (i < result.positions.size()) {
-        const uint32_t order = result.positions[i] >> 8;
-        size_t j             = i;
-        while (j < result.positions.size() && (result.positions[j] >> 8) == order)
+        const int32_t order = SongPosUnpack(result.positions[i]).order;
+        size_t j            = i;
+        while (j < result.positions.size() && SongPosUnpack(result.positions[j]).order == order)
             ++j;
         const size_t from = result.rowFrames[i],
                      to   = j < result.rowFrames.size() ? result.rowFrames[j] : frames;
@@ -301,7 +302,7 @@ int wav(CommandLine& line) {
             peak = std::max(peak, std::abs(static_cast<int>(result.pcm[k])));
         }
         const double rms = to > from ? std::sqrt(sum / static_cast<double>(2 * (to - from))) : 0.0;
-        std::printf("%5u  %7.2f  %4zu  %9.1f  %9.1f\n", order, static_cast<double>(from) / 44100.0, j - i,
+        std::printf("%5d  %7.2f  %4zu  %9.1f  %9.1f\n", order, static_cast<double>(from) / 44100.0, j - i,
                     rms > 0 ? 20.0 * std::log10(rms / 32768.0) : -999.0,
                     peak > 0 ? 20.0 * std::log10(peak / 32768.0) : -999.0);
         i = j;
@@ -342,7 +343,7 @@ int play(CommandLine& line) {
     if (!ReadImage(image, view, error))
         return fail((input.empty() ? std::string("built-in song") : input) + ": " + error);
     if (checkPosition(line, view, "--from", request.from) && request.toGiven &&
-        checkPosition(line, view, "--to", request.to) && songPosBefore(request.to, request.from)) {
+        checkPosition(line, view, "--to", request.to) && SongPosBefore(request.to, request.from)) {
         line.fail(
             "--to " +
             positionText(static_cast<uint32_t>(request.to.order), static_cast<uint32_t>(request.to.row)) +

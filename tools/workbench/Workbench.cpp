@@ -120,7 +120,7 @@ void setTitle(const std::string& title, bool now) {
 
 // "qelv 9:41 · 58 fps · field blobs · 83.350 s", with the loop, a note or the song's error after.
 void showWhere(bool now = false) {
-    const SongPos at = bench.paused ? unpackSongPos(PlayerPosition()) : bench.shown;
+    const SongPos at = bench.paused ? SongPosUnpack(PlayerPosition()) : bench.shown;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f s", ShowSeconds());
     std::string title = "qelv " + positionText(at) + " · " +
@@ -181,7 +181,7 @@ void resume() {
 void step() {
     mixFrameSilently();
     stepClock();
-    drawFrame(unpackSongPos(PlayerPosition()));
+    drawFrame(SongPosUnpack(PlayerPosition()));
 }
 
 // The window's size as the next launch should make it.
@@ -191,7 +191,7 @@ void clientSize(int32_t* width, int32_t* height) {
 
 // Left and Right: the show replayed afresh to row 0 of the order before or after the one shown.
 void jump(int32_t orders) {
-    const SongPos here  = bench.paused ? unpackSongPos(PlayerPosition()) : bench.shown;
+    const SongPos here  = bench.paused ? SongPosUnpack(PlayerPosition()) : bench.shown;
     const int32_t order = here.order + orders < ShowFirstOrder ? ShowFirstOrder : here.order + orders;
     if (order >= static_cast<int32_t>(activePlayer->header.orderCount)) {
         setNote("no order after " + std::to_string(here.order));
@@ -211,8 +211,8 @@ void jump(int32_t orders) {
 // (or come back round in it), the player first goes back to the sound heard.
 void toggleLoop() {
     bench.loopOrder    = !bench.loopOrder;
-    const SongPos mix  = unpackSongPos(PlayerPosition());
-    const bool rewound = !bench.paused && (mix.order != bench.shown.order || songPosBefore(mix, bench.shown));
+    const SongPos mix  = SongPosUnpack(PlayerPosition());
+    const bool rewound = !bench.paused && (mix.order != bench.shown.order || SongPosBefore(mix, bench.shown));
     if (rewound && AudioHold()) {
         AudioRewind();
         AudioLoopOrder(bench.loopOrder);
@@ -252,7 +252,7 @@ void reload() {
     if (!wasPaused) {
         AudioRewind();
     }
-    const SongPos at             = unpackSongPos(PlayerPosition());
+    const SongPos at             = SongPosUnpack(PlayerPosition());
     std::vector<uint8_t> decoded = image;
     AudioLoadSong(decoded.data(), static_cast<uint32_t>(decoded.size()));
     bench.playing.swap(decoded); // the old copy goes only now that the player has let go of it
@@ -264,7 +264,7 @@ void reload() {
     bench.pristine = std::move(image);
     bench.error.clear();
     setNote("read " + bench.options.song.path + " again at " + positionText(at) + ", playing from " +
-            positionText(unpackSongPos(PlayerPosition())));
+            positionText(SongPosUnpack(PlayerPosition())));
     showWhere(true);
 }
 
@@ -354,8 +354,8 @@ bool planReplay(const std::vector<uint8_t>& image, SongPos from, ReplayPlan& pla
     PlayerStart(ShowFirstOrder);
     constexpr int64_t MostFrames = int64_t{FrameRate} * 3600;
     for (int64_t frame = 0; frame < MostFrames; ++frame) {
-        const SongPos at = unpackSongPos(PlayerPosition());
-        if (!songPosBefore(at, from)) {
+        const SongPos at = SongPosUnpack(PlayerPosition());
+        if (!SongPosBefore(at, from)) {
             plan = {frame, at};
             PlayerStop();
             return true;
@@ -378,7 +378,7 @@ void replay(const ReplayPlan& plan) {
     const WallClock::time_point began = lastLook;
     const std::string to              = positionText(bench.start.from);
     for (int64_t frame = 0;; ++frame) {
-        const SongPos at = unpackSongPos(PlayerPosition());
+        const SongPos at = SongPosUnpack(PlayerPosition());
         bench.shown      = at;
         ShowDispatch(ShowScript, ShowTime{at.order, at.row, ShowSeconds()});
         if (frame >= plan.frames) {
@@ -458,7 +458,7 @@ void runLaunch(const WorkbenchStart& start, int requestFd) {
             PlatformSleep(10);
             continue;
         }
-        drawFrame(unpackSongPos(AudioHeardPosition()));
+        drawFrame(SongPosUnpack(AudioHeardPosition()));
         countFrame();
         showWhere();
     }
@@ -472,7 +472,7 @@ bool CheckWorkbenchStart(const std::vector<uint8_t>& image, SongPos from, std::s
         return false;
     }
     const std::string at = positionText(from);
-    if (songPosBefore(from, SongPos{ShowFirstOrder, 0})) {
+    if (SongPosBefore(from, SongPos{ShowFirstOrder, 0})) {
         error = at + " comes before the show's start at " + std::to_string(ShowFirstOrder) + ":0";
         return false;
     }

@@ -3,7 +3,7 @@
 // one order, and the song read again after an edit, with the title bar telling where it stands.
 #pragma once
 
-#include "runtime/ShowTypes.h"
+#include "music/SongPos.h"
 #include "tools/workbench/WorkbenchSong.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // of the last child.
 #pragma once
 
-#include "runtime/ShowTypes.h"
+#include "music/SongPos.h"
 
 #include <cstdint>
 #include <vector>

@@ -38,12 +38,10 @@ TEST(MusicThreads, PositionIsNeverTornUnderAConcurrentReader) {
     // Valid positions: order 0 rows 0..4, order 1 rows 0..1, order 2 rows 0..3 (the break leaves
     // at row 3).
     std::vector<bool> valid(65536, false);
-    for (uint32_t row = 0; row < 5; ++row)
-        valid[0 * 256 + row] = true;
-    for (uint32_t row = 0; row < 2; ++row)
-        valid[1 * 256 + row] = true;
-    for (uint32_t row = 0; row < 4; ++row)
-        valid[2 * 256 + row] = true;
+    const int32_t rowsInOrder[] = {5, 2, 4};
+    for (int32_t order = 0; order < 3; ++order)
+        for (int32_t row = 0; row < rowsInOrder[order]; ++row)
+            valid[SongPosPack({order, row})] = true;
 
     PlayerStart(0);
     std::atomic<bool> done{false};
@@ -70,11 +68,12 @@ TEST(MusicThreads, PositionIsNeverTornUnderAConcurrentReader) {
         if (seen[pos] == 0)
             continue;
         ++distinct;
-        EXPECT_TRUE(valid[pos]) << "read order " << pos / 256 << " row " << pos % 256 << " " << seen[pos]
+        const SongPos read = SongPosUnpack(static_cast<uint16_t>(pos));
+        EXPECT_TRUE(valid[pos]) << "read order " << read.order << " row " << read.row << " " << seen[pos]
                                 << " times";
     }
     EXPECT_GE(distinct, 2u) << "the reader ran concurrently with the mixing over " << reads << " reads";
     // After the run the published position is the one the sequencer stands at.
     const ModulePlayer& p = song.player();
-    EXPECT_EQ(PlayerPosition(), (p.order & 0xFF) << 8 | (p.row & 0xFF));
+    EXPECT_EQ(PlayerPosition(), SongPosPack({static_cast<int32_t>(p.order), static_cast<int32_t>(p.row)}));
 }
