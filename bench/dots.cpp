@@ -9,27 +9,27 @@
 namespace {
 
 void releaseAll(SampleLevel* chains[]) {
-    for (int32_t k = 0; k < flowerFaceCount; ++k) {
+    for (int32_t k = 0; k < FlowerFaceCount; ++k) {
         releaseSampleChain(chains[k]);
     }
 }
 
 void SampleFlowerFaces(benchmark::State& state) {
-    SampleLevel* chains[flowerFaceCount];
+    SampleLevel* chains[FlowerFaceCount];
     for (auto _ : state) {
         sampleFlower(chains);
-        benchmark::DoNotOptimize(chains[flowerFaceCount - 1]->count);
+        benchmark::DoNotOptimize(chains[FlowerFaceCount - 1]->count);
         state.PauseTiming();
         releaseAll(chains);
         state.ResumeTiming();
     }
     state.counters["faces"] =
-        benchmark::Counter(flowerFaceCount, benchmark::Counter::kIsIterationInvariantRate);
+        benchmark::Counter(FlowerFaceCount, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(SampleFlowerFaces)->Unit(benchmark::kMillisecond);
 
 void FramePointsWithOffsets(benchmark::State& state) {
-    SampleLevel* chains[flowerFaceCount];
+    SampleLevel* chains[FlowerFaceCount];
     sampleFlower(chains);
     int64_t points = 0;
     for (auto _ : state) {
@@ -51,7 +51,7 @@ BENCHMARK(FramePointsWithOffsets)->Unit(benchmark::kMicrosecond);
 
 void SampleUnitTriangle(benchmark::State& state) {
     for (auto _ : state) {
-        SampleLevel* chain = sampleTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, dotsThreshold);
+        SampleLevel* chain = sampleTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, DotsThreshold);
         benchmark::DoNotOptimize(chain->count);
         releaseSampleChain(chain);
     }

@@ -7,20 +7,20 @@
 
 #include "geometry/Point3.h"
 
-constexpr int32_t flowerVertexCount      = 106;
-constexpr int32_t flowerFaceCount        = 168;
-constexpr int32_t flowerPetalCount       = 10;
-constexpr int32_t flowerPetalVertexCount = 8;  // per petal
-constexpr int32_t flowerPetalFaceCount   = 12; // per petal
-constexpr int32_t flowerLeafVertexCount  = 26;
-constexpr int32_t flowerLeafFaceCount    = 48;
-constexpr float flowerCentreX            = 3.4f; // the petals stand around x = 3.4, z = 0
+constexpr int32_t FlowerVertexCount      = 106;
+constexpr int32_t FlowerFaceCount        = 168;
+constexpr int32_t FlowerPetalCount       = 10;
+constexpr int32_t FlowerPetalVertexCount = 8;  // per petal
+constexpr int32_t FlowerPetalFaceCount   = 12; // per petal
+constexpr int32_t FlowerLeafVertexCount  = 26;
+constexpr int32_t FlowerLeafFaceCount    = 48;
+constexpr float FlowerCentreX            = 3.4f; // the petals stand around x = 3.4, z = 0
 
 // The vertex table, then directly after it the face table: three vertex indices a triangle,
 // counter-clockwise seen from outside the piece. Petals first, in the order of the source, then the leaf.
 struct FlowerModelData {
-    Point3 vertices[flowerVertexCount];
-    uint16_t faces[flowerFaceCount][3];
+    Point3 vertices[FlowerVertexCount];
+    uint16_t faces[FlowerFaceCount][3];
 };
 static_assert(sizeof(FlowerModelData) == 1272 + 1008, "the face table follows the vertex table directly");
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float oneThird = 0.3333333432674408f; // 1/3 as a 32-bit float
+constexpr float OneThird = 1.0f / 3.0f; // 0.3333333432674408 as a 32-bit float
 
 // A fresh, empty level with room for the points of depth d, or null when the heap refuses.
 SampleLevel* newLevel(int32_t depth) {
@@ -86,8 +86,8 @@ void subdivideTriangle(SampleLevel* chain, Point3 a, Point3 b, Point3 c, float t
     }
 
     if (d % 2 == 0) {
-        const Point3 g = {(a.x + b.x + c.x) * oneThird, (a.y + b.y + c.y) * oneThird,
-                          (a.z + b.z + c.z) * oneThird};
+        const Point3 g = {(a.x + b.x + c.x) * OneThird, (a.y + b.y + c.y) * OneThird,
+                          (a.z + b.z + c.z) * OneThird};
         const float s1 = doubledArea(a, g, b);
         const float s2 = doubledArea(b, g, c);
         const float s3 = doubledArea(c, g, a);

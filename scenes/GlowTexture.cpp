@@ -23,7 +23,7 @@ uint16_t hsvToRgb565(float hue, float saturation, float value) {
         const auto blue  = static_cast<uint32_t>(31.0f * value);
         return static_cast<uint16_t>(red * 2048 + green * 32 + blue);
     }
-    const float h  = hue * 0.016666668f; // one sixtieth
+    const float h  = hue * (1.0f / 60.0f); // sectors of 60 degrees
     int32_t sector = static_cast<int32_t>(h);
     const float f  = h - static_cast<float>(sector);
     const float p  = value * (1.0f - saturation);

@@ -131,72 +131,34 @@ void drawSprites(BlobScene& blobs) {
 
 const SceneKind SceneBlobs = {initBlobs, renderBlobs};
 
-BlobScene& blobScene() {
+BlobScene& blobsState() {
     return scene;
 }
 
-ScalarGrid* makeBallKernel(int32_t n) {
-    ScalarGrid* kernel = createScalarGrid(n, n, n);
-    if (kernel == nullptr) {
-        return nullptr;
-    }
-    const float a = static_cast<float>(n - 1) * 0.5f;
-    for (int32_t z = 0; z < n; ++z) {
-        for (int32_t y = 0; y < n; ++y) {
-            for (int32_t x = 0; x < n; ++x) {
-                const float dx                              = static_cast<float>(x) - a;
-                const float dy                              = static_cast<float>(y) - a;
-                const float dz                              = static_cast<float>(z) - a;
-                const float v                               = a - (dx * dx + dy * dy + dz * dz) / a;
-                kernel->values[gridIndex(*kernel, x, y, z)] = v > 0.0f ? v : 0.0f;
-            }
-        }
-    }
-    return kernel;
-}
-
-void fadeGrid(ScalarGrid& grid, float amount) {
-    const int32_t count = grid.sizeX * grid.sizeY * grid.sizeZ;
-    float* values       = grid.values;
-    for (int32_t i = 0; i < count; ++i) {
-        const float s = values[i] - amount;
-        values[i]     = s > 0.0f ? s : 0.0f;
-    }
-}
-
-void addGridAt(ScalarGrid& target, const ScalarGrid& source, int32_t x0, int32_t y0, int32_t z0) {
-    // The far edges clip; so do the near ones, should an offset ever be negative.
-    const int32_t xBegin = x0 < 0 ? 0 : x0, yBegin = y0 < 0 ? 0 : y0, zBegin = z0 < 0 ? 0 : z0;
-    const int32_t xEnd = x0 + source.sizeX < target.sizeX ? x0 + source.sizeX : target.sizeX;
-    const int32_t yEnd = y0 + source.sizeY < target.sizeY ? y0 + source.sizeY : target.sizeY;
-    const int32_t zEnd = z0 + source.sizeZ < target.sizeZ ? z0 + source.sizeZ : target.sizeZ;
-    for (int32_t z = zBegin; z < zEnd; ++z) {
-        for (int32_t y = yBegin; y < yEnd; ++y) {
-            float* to         = target.values + gridIndex(target, 0, y, z);
-            const float* from = source.values + gridIndex(source, 0, y - y0, z - z0);
-            for (int32_t x = xBegin; x < xEnd; ++x) {
-                to[x] += from[x - x0];
-            }
-        }
-    }
-}
-
+// The blobs' angles run at rates in radians per second of show time, most of them one over a
+// period in seconds (1/9 is 0.11111111, 1/4.1 is 10/41 = 0.24390244). Three rates are 1/2.1, 1/2.45
+// and 1/2.62 rounded to seven digits, each one float step from the nearest float of the ratio, and
+// stay written as those seven digits.
 void stepBlobs(ScalarGrid& field, const ScalarGrid& kernel, float t, int32_t order, int32_t row) {
     fadeGrid(field, FadePerStep);
     {
-        const float alpha = 0.11111111f * t + 23.0f, beta = 0.125f * t + 1.0f;
-        const float gamma = 0.24390244f * t + 53.0f, delta = 0.18181819f * t + 2.0f;
+        const float alpha = (1.0f / 9.0f) * t + 23.0f, beta = (1.0f / 8.0f) * t + 1.0f;
+        const float gamma = (10.0f / 41.0f) * t + 53.0f, delta = (2.0f / 11.0f) * t + 2.0f;
         const float sinGamma = std::sin(gamma);
         addGridAt(field, kernel, cell(12.0f * (1.0f - sinGamma * std::cos(beta))),
                   cell(12.0f * (1.0f - sinGamma * std::sin(alpha))), cell(12.0f * (1.0f + std::cos(delta))));
     }
     if (order >= 6) {
-        const float alpha = 0.4761905f * t + 4.0f;
+        const float alpha = 0.4761905f * t + 4.0f; // 1/2.1
         float beta, gamma, delta;
         if (row >= 30 && order >= 7) {
-            beta = 0.13333334f * t + 325.0f, gamma = 0.11111111f * t + 353.0f, delta = 0.078125f * t + 32.0f;
+            beta  = (2.0f / 15.0f) * t + 325.0f;
+            gamma = (1.0f / 9.0f) * t + 353.0f;
+            delta = (5.0f / 64.0f) * t + 32.0f;
         } else {
-            beta = 0.4f * t - 325.0f, gamma = 0.40816325f * t + 353.0f, delta = 0.41666666f * t - 32.0f;
+            beta  = (2.0f / 5.0f) * t - 325.0f;
+            gamma = 0.40816325f * t + 353.0f; // 1/2.45
+            delta = (5.0f / 12.0f) * t - 32.0f;
         }
         const float sinGamma = std::sin(gamma);
         const float x        = 12.0f * (1.0f - sinGamma * std::cos(beta));
@@ -206,8 +168,8 @@ void stepBlobs(ScalarGrid& field, const ScalarGrid& kernel, float t, int32_t ord
         addGridAt(field, kernel, cell(24.0f - x), cell(24.0f - y), cell(24.0f - z));
     }
     if (order >= 7) {
-        const float alpha = 0.390625f * t + 42.0f, beta = 0.4f * t + 67.0f;
-        const float gamma = 0.25f * t + 7.0f, delta = 0.38167942f * t + 35.0f;
+        const float alpha = (25.0f / 64.0f) * t + 42.0f, beta = (2.0f / 5.0f) * t + 67.0f;
+        const float gamma = (1.0f / 4.0f) * t + 7.0f, delta = 0.38167942f * t + 35.0f; // delta: 1/2.62
         const float sinGamma = std::sin(gamma);
         addGridAt(field, kernel, cell(12.0f * (1.0f - sinGamma * std::cos(beta))),
                   cell(12.0f * (1.0f + std::cos(delta))), cell(12.0f * (1.0f + sinGamma * std::sin(alpha))));

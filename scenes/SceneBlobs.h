@@ -37,18 +37,7 @@ struct BlobScene {
 };
 
 // The one instance of the scene's state.
-BlobScene& blobScene();
-
-// An n x n x n grid whose sample (x, y, z) is max(0, a - ((x - a)^2 + (y - a)^2 + (z - a)^2) / a),
-// a = (n - 1) / 2. Null if allocation fails.
-ScalarGrid* makeBallKernel(int32_t n);
-
-// Every sample s becomes s - amount where that is above 0, else 0.
-void fadeGrid(ScalarGrid& grid, float amount);
-
-// Adds source into target with source sample (0, 0, 0) at target sample (x0, y0, z0); whatever
-// falls outside the target is left out.
-void addGridAt(ScalarGrid& target, const ScalarGrid& source, int32_t x0, int32_t y0, int32_t z0);
+BlobScene& blobsState();
 
 // One simulation step at t seconds: fades the field by 0.4 and stamps the kernel at the blobs'
 // places. Blob 1 always moves, blobs 2 and 3 (its mirror) from order 6, blob 4 from order 7.

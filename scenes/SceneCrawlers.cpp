@@ -7,10 +7,6 @@
 #endif
 #include <GL/gl.h>
 
-CrawlGrid crawlGrid;
-Crawler crawlers[CrawlerCount];
-CrawlRandom crawlRandom;
-
 namespace {
 
 constexpr uint32_t CrawlSeedValue = 123;
@@ -24,6 +20,8 @@ constexpr uint32_t ReturnLimit    = 80;                 // reappearance cells ar
 constexpr int32_t StepRow[4] = {0, 1, 0, -1};
 constexpr int32_t StepCol[4] = {-1, 0, 1, 0};
 
+CrawlerScene scene = {};
+
 // 183648 / (r + 1) + 2: a cell coordinate from a draw, before any limit.
 uint32_t cellFromDraw(uint16_t r) {
     return CrawlModulus / (static_cast<uint32_t>(r) + 1) + 2;
@@ -31,7 +29,7 @@ uint32_t cellFromDraw(uint16_t r) {
 
 void initCrawlers(void*) {
     CrawlSeed(CrawlSeedValue, CrawlSeedSteps);
-    for (Crawler& c : crawlers) {
+    for (Crawler& c : scene.crawlers) {
         CrawlNext(); // drawn but unused: every crawler starts heading 0
         const uint32_t row = cellFromDraw(CrawlNext());
         const uint32_t col = cellFromDraw(CrawlNext());
@@ -63,7 +61,7 @@ void tryReappear(Crawler& c) {
 
 void renderCrawlers(const ScriptEntry& entry, const ShowTime& time) {
     CrawlerParams& p = *static_cast<CrawlerParams*>(entry.params);
-    for (Crawler& c : crawlers) {
+    for (Crawler& c : scene.crawlers) {
         StepCrawler(c);
         if (c.act == CrawlStop)
             tryReappear(c);
@@ -74,7 +72,7 @@ void renderCrawlers(const ScriptEntry& entry, const ShowTime& time) {
     if (p.elapsed > p.period) {
         ClearGrid();
         p.elapsed = 0.0f;
-        for (Crawler& c : crawlers)
+        for (Crawler& c : scene.crawlers)
             c.cmd = CrawlGo;
     }
     p.lastSeconds = now;
@@ -83,28 +81,28 @@ void renderCrawlers(const ScriptEntry& entry, const ShowTime& time) {
 } // namespace
 
 void CrawlSeed(uint32_t value, uint16_t steps) {
-    crawlRandom.state = value;
-    crawlRandom.steps = steps;
+    scene.random.state = value;
+    scene.random.steps = steps;
 }
 
 uint16_t CrawlNext() {
-    for (uint16_t i = 0; i < crawlRandom.steps; ++i)
-        crawlRandom.state = (65539u * crawlRandom.state + 590486u) % CrawlModulus;
-    return static_cast<uint16_t>(crawlRandom.state & 0xffffu);
+    for (uint16_t i = 0; i < scene.random.steps; ++i)
+        scene.random.state = (65539u * scene.random.state + 590486u) % CrawlModulus;
+    return static_cast<uint16_t>(scene.random.state & 0xffffu);
 }
 
 void ClearGrid() {
     for (int32_t row = 0; row < CrawlGridSize; ++row)
         for (int32_t col = 0; col < CrawlGridSize; ++col) {
             const bool border = row == 0 || col == 0 || row == CrawlGridSize - 1 || col == CrawlGridSize - 1;
-            crawlGrid.cells[row][col] = border ? CellWall : CellFree;
+            scene.grid.cells[row][col] = border ? CellWall : CellFree;
         }
 }
 
 uint8_t crawlCell(int32_t row, int32_t col) {
     if (row < 0 || col < 0 || row >= CrawlGridSize || col >= CrawlGridSize)
         return CellWall;
-    return crawlGrid.cells[row][col];
+    return scene.grid.cells[row][col];
 }
 
 CrawlLook LookAhead(const Crawler& c) {
@@ -132,8 +130,8 @@ bool BlockFree(int32_t row, int32_t col) {
 }
 
 void StepCrawler(Crawler& c) {
-    crawlGrid.cells[c.cellRow][c.cellCol] = CellTrail;
-    c.act                                 = c.cmd;
+    scene.grid.cells[c.cellRow][c.cellCol] = CellTrail;
+    c.act                                  = c.cmd;
     if (c.cmd == CrawlTurnA) {
         c.dir = static_cast<uint8_t>((c.dir + 3) % 4);
         c.cmd = CrawlGo;
@@ -191,7 +189,7 @@ void DrawGrid() {
     glBegin(GL_QUADS);
     for (int32_t row = 0; row < CrawlGridSize; ++row)
         for (int32_t col = 0; col < CrawlGridSize; ++col) {
-            const uint8_t cell = crawlGrid.cells[row][col];
+            const uint8_t cell = scene.grid.cells[row][col];
             if (cell == CellFree || cell == CellWall)
                 continue;
             const float x = static_cast<float>(col), top = 80.5f - static_cast<float>(row);
@@ -204,3 +202,7 @@ void DrawGrid() {
 }
 
 const SceneKind SceneCrawlers = {initCrawlers, renderCrawlers};
+
+CrawlerScene& crawlersState() {
+    return scene;
+}

@@ -50,12 +50,20 @@ struct CrawlerParams {
     float period;      // seconds between wipes
 };
 
-// The scene's single grid, crawlers and generator, shared by all crawler entries.
-extern CrawlGrid crawlGrid;
-extern Crawler crawlers[CrawlerCount];
-extern CrawlRandom crawlRandom;
+// The scene's run-time state: the single grid, crawlers and generator, shared by all crawler
+// entries. Not part of the params record.
+struct CrawlerScene {
+    CrawlGrid grid;
+    Crawler crawlers[CrawlerCount]; // in a fixed order: the order of the steps and the draws
+    CrawlRandom random;
+};
 
+// The one instance of the scene's state.
+CrawlerScene& crawlersState();
+
+// Sets the generator's state and its steps per draw.
 void CrawlSeed(uint32_t value, uint16_t steps);
+// One draw: the state advanced `steps` times, its low 16 bits returned.
 uint16_t CrawlNext();
 // Frees rows and columns 1 to 78 and walls the border.
 void ClearGrid();

@@ -14,17 +14,20 @@
 
 namespace {
 
-SampleLevel* faceChains[flowerFaceCount]; // one sample chain per face of the model, in face order
-bool faceChainsBuilt = false;
-float kick           = dotsStartKick; // lifts the flower on the scene's first frames; see applyKick
+// What the scene keeps between frames.
+struct DotsScene {
+    SampleLevel* faceChains[FlowerFaceCount]; // one sample chain per face of the model, in face order
+    bool faceChainsBuilt;                     // the chains are made, at the first init
+    float kick;                               // lifts the flower on the scene's first frames; see applyKick
+};
 
-constexpr float oneThird = 0.3333333432674408f;
+DotsScene dots = {{}, false, DotsStartKick};
 
 void initDots(void*) {
     // The chains are the same on every call; a repeated init keeps the ones it has.
-    if (!faceChainsBuilt) {
-        sampleFlower(faceChains);
-        faceChainsBuilt = true;
+    if (!dots.faceChainsBuilt) {
+        sampleFlower(dots.faceChains);
+        dots.faceChainsBuilt = true;
     }
 }
 
@@ -41,18 +44,18 @@ void renderDots(const ScriptEntry&, const ShowTime& time) {
 
     const float turn = static_cast<float>(std::sin(static_cast<double>(static_cast<float>(time.seconds))));
     const float sway = static_cast<float>(std::sin(static_cast<double>(turn)));
-    const float lift = applyKick(kick, time.row, time.seconds, sway);
+    const float lift = applyKick(dots.kick, time.row, time.seconds, sway);
     glTranslatef(0.0f, lift, sway - 12.0f);
     glTranslatef(0.0f, -1.0f, 0.0f);
     glRotatef(turn * 50.0f, 0.0f, 1.0f, 0.3f);
     glRotatef(20.0f, 0.3f, 0.0f, 1.0f);
-    glTranslatef(-flowerCentreX, 0.0f, 0.0f);
+    glTranslatef(-FlowerCentreX, 0.0f, 0.0f);
 
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(0.03f, 0.03f, 0.05f);
     glPointSize(scenePixels(3.0f));
     glEnable(GL_DEPTH_TEST);
-    for (const SampleLevel* chain : faceChains) {
+    for (const SampleLevel* chain : dots.faceChains) {
         if (chain == nullptr) {
             continue;
         }
@@ -70,7 +73,7 @@ double hashNoise(int32_t x) {
     const uint32_t u = static_cast<uint32_t>(x);
     const uint32_t y = u ^ (u << 13);
     const uint32_t h = (y * (y * y * 15731u + 789221u) - 771171059u) & 0x7fffffffu;
-    return 1.0 - static_cast<double>(h) * 4.656612873077393e-10;
+    return 1.0 - static_cast<double>(h) * 4.656612873077393e-10; // 2^-31
 }
 
 float applyKick(float& kickNow, int32_t row, double seconds, float sway) {
@@ -82,20 +85,20 @@ float applyKick(float& kickNow, int32_t row, double seconds, float sway) {
     if (kickNow > 0.5f) {
         const float lift =
             static_cast<float>(hashNoise(static_cast<int32_t>(sway)) * static_cast<double>(kickNow));
-        kickNow = kickNow * oneThird;
+        kickNow = kickNow * (1.0f / 3.0f);
         return lift;
     }
     return 0.0f;
 }
 
 float dotsKick() {
-    return kick;
+    return dots.kick;
 }
 
 void sampleFlower(SampleLevel* chains[]) {
-    for (int32_t k = 0; k < flowerFaceCount; ++k) {
+    for (int32_t k = 0; k < FlowerFaceCount; ++k) {
         const uint16_t* face = FlowerModel.faces[k];
         chains[k]            = sampleTriangle(FlowerModel.vertices[face[0]], FlowerModel.vertices[face[1]],
-                                              FlowerModel.vertices[face[2]], dotsThreshold);
+                                              FlowerModel.vertices[face[2]], DotsThreshold);
     }
 }

@@ -10,8 +10,8 @@
 
 extern const SceneKind SceneDots;
 
-constexpr float dotsThreshold = 0.009999999776482582f; // doubled-area threshold of the face sampling
-constexpr float dotsStartKick = 10.0f;                 // the kick before the scene's first frame
+constexpr float DotsThreshold = 0.01f; // doubled-area threshold of the face sampling (0.009999999776482582)
+constexpr float DotsStartKick = 10.0f; // the kick before the scene's first frame, in view units of lift
 
 // Integer to real in (0, 1]: 1 - h * 2^-31 with h the low 31 bits of y * (y * y * 15731 + 789221)
 // - 771171059 (wrapping 32-bit arithmetic), y = x ^ (x << 13).
@@ -28,10 +28,10 @@ inline float pointOffset(int32_t i) {
 // units and the kick shrinks to a third. Returns the lift (0 when the kick does not exceed 0.5).
 float applyKick(float& kick, int32_t row, double seconds, float sway);
 
-// The scene's kick as it stands now (it starts at dotsStartKick and is never reset).
+// The scene's kick as it stands now (it starts at DotsStartKick and is never reset).
 float dotsKick();
 
-// Samples face k of the flower model into chains[k], for all faces, at dotsThreshold.
+// Samples face k of the flower model into chains[k], for all faces, at DotsThreshold.
 void sampleFlower(SampleLevel* chains[]);
 
 // Calls emit(x, y, z) for every point that the scene draws of one chain: point k of the deepest level,

@@ -73,7 +73,7 @@ void renderField(const ScriptEntry&, const ShowTime& time) {
 
 const SceneKind SceneField = {initField, renderField};
 
-FieldScene& fieldScene() {
+FieldScene& fieldState() {
     return scene;
 }
 

@@ -21,7 +21,7 @@ struct FieldScene {
 };
 
 // The one instance of the scene's state.
-FieldScene& fieldScene();
+FieldScene& fieldState();
 
 // Writes sample (x, y, z) = 4 (x - 16)^2 + 8 (y - 16) (z - 16) for the 32,768 samples: at level 40
 // a hyperboloid of one sheet around the line through (16, 16, 16) along (0, 1, -1).

@@ -15,8 +15,9 @@
 
 namespace {
 
-constexpr float FullTurn     = 6.283184f;  // radians, as a float: 6.283184051513672
-constexpr float ShapeDegrees = -57.29579f; // degrees per radian, negated: -57.29579162597656
+// Both are written to seven digits, so that neither is the nearest float of its formula.
+constexpr float FullTurn     = 6.283184f;  // 2 pi radians to 7 digits: 6.283184051513672 as a float
+constexpr float ShapeDegrees = -57.29579f; // -180 / pi degrees a radian to 7 digits: -57.29579162597656
 
 void drawRings(RingParams& p) {
     const float radiusStep = (p.outerRadius - p.innerRadius) / p.ringCount;

@@ -12,15 +12,21 @@ static_assert(SceneAspect == 1.3333333730697632);
 
 namespace {
 constexpr int32_t DesignHeight = 480; // pixels of the picture the show was made for
-int32_t pictureHeight          = DesignHeight;
+
+// What the view keeps: the height of the picture being drawn.
+struct SceneViewState {
+    int32_t pictureHeight; // pixels
+};
+
+SceneViewState view = {DesignHeight};
 } // namespace
 
 void setScenePictureHeight(int32_t height) {
-    pictureHeight = height > 0 ? height : DesignHeight;
+    view.pictureHeight = height > 0 ? height : DesignHeight;
 }
 
 float scenePixels(float n) {
-    return n * static_cast<float>(pictureHeight) / static_cast<float>(DesignHeight);
+    return n * static_cast<float>(view.pictureHeight) / static_cast<float>(DesignHeight);
 }
 
 void loadPerspectiveView(double fieldOfView, double nearPlane, double farPlane) {

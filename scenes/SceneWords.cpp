@@ -18,10 +18,10 @@ uint32_t GlyphTable[256];
 
 namespace {
 
-constexpr double fieldOfView = 70; // degrees, vertical
-constexpr double nearPlane   = 0.01;
-constexpr double farPlane    = 50;
-constexpr float lineDistance = 15; // units in front of the camera
+constexpr double FieldOfView = 70;   // degrees, vertical
+constexpr double NearPlane   = 0.01; // eye units
+constexpr double FarPlane    = 50;   // eye units
+constexpr float LineDistance = 15;   // eye units in front of the camera
 
 // Compiles one display list per glyph record with triangles, walking the index stream code by code.
 // A record whose list cannot be had keeps entry 0; the walk goes on either way.
@@ -58,7 +58,7 @@ void renderWords(const ScriptEntry& entry, const ShowTime& time) {
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(fieldOfView, SceneAspect, nearPlane, farPlane);
+    gluPerspective(FieldOfView, SceneAspect, NearPlane, FarPlane);
     glRotatef(p.cameraRotationX, 1, 0, 0);
     glRotatef(p.cameraRotationY, 0, 1, 0);
     glRotatef(p.cameraRotationZ, 0, 0, 1);
@@ -79,7 +79,7 @@ void renderWords(const ScriptEntry& entry, const ShowTime& time) {
         const float x = static_cast<float>(i) * p.spacing + p.offset;
         const float a = x * p.waveFrequency + p.phase;
         const float s = std::sin(a);
-        glTranslatef(x, s * p.waveHeight, s * p.waveDepth - lineDistance);
+        glTranslatef(x, s * p.waveHeight, s * p.waveDepth - LineDistance);
         glScalef(p.scale, p.scale, p.scale);
         glCallList(GlyphTable[static_cast<unsigned char>(p.window[i])]);
     }

@@ -17,8 +17,8 @@ namespace {
 
 // Pieces as connected sets of faces: for each face, the number of its piece (in order of first face).
 std::vector<int32_t> pieceOfFaces() {
-    std::vector<int32_t> parent(flowerVertexCount);
-    for (int32_t v = 0; v < flowerVertexCount; ++v) {
+    std::vector<int32_t> parent(FlowerVertexCount);
+    for (int32_t v = 0; v < FlowerVertexCount; ++v) {
         parent[v] = v;
     }
     auto root = [&](int32_t v) {
@@ -61,15 +61,15 @@ TEST(FlowerModel, TheFaceTableFollowsTheVertexTableDirectly) {
     EXPECT_EQ(1272u, offsetof(FlowerModelData, faces));
     for (const auto& face : FlowerModel.faces) {
         for (uint16_t index : face) {
-            ASSERT_LT(index, flowerVertexCount);
+            ASSERT_LT(index, FlowerVertexCount);
         }
     }
 }
 
 TEST(FlowerModel, TenPetalsOfEightVerticesThenALeafOfTwentySix) {
     const std::vector<int32_t> piece = pieceOfFaces();
-    ASSERT_EQ(static_cast<size_t>(flowerFaceCount), piece.size());
-    for (int32_t f = 0; f < flowerFaceCount; ++f) {
+    ASSERT_EQ(static_cast<size_t>(FlowerFaceCount), piece.size());
+    for (int32_t f = 0; f < FlowerFaceCount; ++f) {
         const int32_t expected = f < 120 ? f / 12 : 10;
         ASSERT_EQ(expected, piece[f]) << "face " << f;
         // Each piece uses its own run of vertices: 8 a petal, then 26 for the leaf.
@@ -81,13 +81,13 @@ TEST(FlowerModel, TenPetalsOfEightVerticesThenALeafOfTwentySix) {
             }
         }
     }
-    std::vector<bool> used(flowerVertexCount, false);
+    std::vector<bool> used(FlowerVertexCount, false);
     for (const auto& face : FlowerModel.faces) {
         for (uint16_t v : face) {
             used[v] = true;
         }
     }
-    for (int32_t v = 0; v < flowerVertexCount; ++v) {
+    for (int32_t v = 0; v < FlowerVertexCount; ++v) {
         EXPECT_TRUE(used[v]) << "vertex " << v << " belongs to no face";
     }
 }
@@ -106,8 +106,8 @@ TEST(FlowerModel, EveryPieceIsClosedAndWindsOutwards) {
         EXPECT_TRUE(reverse != directed.end() && reverse->second == 1)
             << "edge " << edge.first << "-" << edge.second << " has no twin";
     }
-    EXPECT_EQ(3u * flowerFaceCount, directed.size());
-    for (int32_t petal = 0; petal < flowerPetalCount; ++petal) {
+    EXPECT_EQ(3u * FlowerFaceCount, directed.size());
+    for (int32_t petal = 0; petal < FlowerPetalCount; ++petal) {
         EXPECT_GT(signedVolume(petal * 12, 12), 0.1) << "petal " << petal;
     }
     EXPECT_GT(signedVolume(120, 48), 0.1) << "leaf";
@@ -127,7 +127,7 @@ TEST(FlowerModel, ExtentsOfTheWholeThePetalsAndTheLeaf) {
     EXPECT_NEAR(3.250, high.z, 1e-5);
 
     float petalTop = 0;
-    for (int32_t petal = 0; petal < flowerPetalCount; ++petal) {
+    for (int32_t petal = 0; petal < FlowerPetalCount; ++petal) {
         Point3 centre = {0, 0, 0};
         for (int32_t v = petal * 8; v < petal * 8 + 8; ++v) {
             centre   = {centre.x + FlowerModel.vertices[v].x / 8, centre.y + FlowerModel.vertices[v].y / 8,
@@ -137,14 +137,14 @@ TEST(FlowerModel, ExtentsOfTheWholeThePetalsAndTheLeaf) {
         EXPECT_GE(centre.x, 1.5f) << "petal " << petal;
         EXPECT_LE(centre.x, 6.0f) << "petal " << petal;
         // Around the vertical line x = 3.4, z = 0: the petal's centre stands off it, and its base near it.
-        EXPECT_GT(std::hypot(centre.x - flowerCentreX, centre.z), 0.8f) << "petal " << petal;
+        EXPECT_GT(std::hypot(centre.x - FlowerCentreX, centre.z), 0.8f) << "petal " << petal;
         const Point3& base = FlowerModel.vertices[petal * 8 + 1];
-        EXPECT_LT(std::hypot(base.x - flowerCentreX, base.z), 0.5f) << "petal " << petal;
+        EXPECT_LT(std::hypot(base.x - FlowerCentreX, base.z), 0.5f) << "petal " << petal;
     }
     EXPECT_FLOAT_EQ(5.3f, petalTop);
 
     float leafLow = 1e9f, leafHigh = -1e9f;
-    for (int32_t v = 80; v < flowerVertexCount; ++v) {
+    for (int32_t v = 80; v < FlowerVertexCount; ++v) {
         leafLow  = std::fmin(leafLow, FlowerModel.vertices[v].x);
         leafHigh = std::fmax(leafHigh, FlowerModel.vertices[v].x);
     }

@@ -44,7 +44,7 @@ std::vector<float> stepped(std::initializer_list<double> times, int32_t order, i
 }
 
 bool fieldIs(const std::vector<float>& expected) {
-    return std::memcmp(blobScene().field->values, expected.data(), FieldSamples * sizeof(float)) == 0;
+    return std::memcmp(blobsState().field->values, expected.data(), FieldSamples * sizeof(float)) == 0;
 }
 
 class BlobsScene : public ::testing::Test {
@@ -52,17 +52,17 @@ class BlobsScene : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(headlessOpen()) << "no headless GL context";
         SceneBlobs.init(nullptr);
-        ASSERT_NE(blobScene().field, nullptr);
-        ASSERT_NE(blobScene().triangles, nullptr);
+        ASSERT_NE(blobsState().field, nullptr);
+        ASSERT_NE(blobsState().triangles, nullptr);
     }
 };
 
 TEST_F(BlobsScene, FirstRenderOnlyStartsTheClockAndBothLayersDarkenThePictureByATenth) {
     clearTo(1.0f);
     render(7, 0, 40.0);
-    EXPECT_EQ(blobScene().lastStepTime, 40.0);
+    EXPECT_EQ(blobsState().lastStepTime, 40.0);
     EXPECT_TRUE(fieldIs(std::vector<float>(FieldSamples, 0.0f)));
-    EXPECT_EQ(blobScene().triangleCount, 0);
+    EXPECT_EQ(blobsState().triangleCount, 0);
 
     const std::vector<uint8_t> picture = readPicture();
     const auto [low, high]             = std::minmax_element(picture.begin(), picture.end());
@@ -79,7 +79,7 @@ TEST_F(BlobsScene, EachFrameStepsOncePerStartedTwentiethFromThePreviousFrameAndT
     render(7, 0, 40.0);
     render(7, 1, 40.12); // steps at 40.00, 40.05, 40.10
     EXPECT_TRUE(fieldIs(stepped({40.0, 40.05, 40.1}, 7, 1)));
-    EXPECT_EQ(blobScene().lastStepTime, 40.12);
+    EXPECT_EQ(blobsState().lastStepTime, 40.12);
 
     render(7, 2, 40.13); // one step, at the previous frame's 40.12
     EXPECT_TRUE(fieldIs(stepped({40.0, 40.05, 40.1, 40.12}, 7, 2)));
@@ -92,9 +92,9 @@ TEST_F(BlobsScene, EachFrameStepsOncePerStartedTwentiethFromThePreviousFrameAndT
 TEST_F(BlobsScene, DrawsNothingWhenAnyOfItsBuffersIsMissing) {
     // A field that reaches both levels, so either layer would draw if it ran.
     for (int i = 0; i < 40; ++i)
-        addGridAt(*blobScene().field, *blobScene().kernel, 12, 12, 12);
-    const std::vector<float> field(blobScene().field->values, blobScene().field->values + FieldSamples);
-    BlobScene& blobs   = blobScene();
+        addGridAt(*blobsState().field, *blobsState().kernel, 12, 12, 12);
+    const std::vector<float> field(blobsState().field->values, blobsState().field->values + FieldSamples);
+    BlobScene& blobs   = blobsState();
     uint16_t* glow     = blobs.glow.pixels;
     Point3* triangles  = blobs.triangles;
     ScalarGrid* kernel = blobs.kernel;
@@ -122,12 +122,12 @@ TEST_F(BlobsScene, DrawsNothingWhenAnyOfItsBuffersIsMissing) {
 }
 
 TEST_F(BlobsScene, SpritePhaseAdvancesOnceAFrame) {
-    EXPECT_EQ(blobScene().spriteFrame, 0);
+    EXPECT_EQ(blobsState().spriteFrame, 0);
     render(7, 0, 10.0);
-    EXPECT_EQ(blobScene().spriteFrame, 1);
+    EXPECT_EQ(blobsState().spriteFrame, 1);
     render(7, 0, 10.02);
     render(7, 0, 10.04);
-    EXPECT_EQ(blobScene().spriteFrame, 3);
+    EXPECT_EQ(blobsState().spriteFrame, 3);
 }
 
 TEST_F(BlobsScene, LeavesAdditiveBlendingWithDepthTestCullingAlphaTestAndTexturingOff) {
@@ -174,10 +174,10 @@ TEST_F(BlobsScene, TurnsTheSurfaceOnceAroundIn36Seconds) {
 
 TEST_F(BlobsScene, GlowSpritesAddLightWhereTheFieldReachesNinetyAndTheWireLayerDrawsFaintLines) {
     // A pile of forty stamps in the middle of the field: its core is above 90.
-    ScalarGrid& field = *blobScene().field;
+    ScalarGrid& field = *blobsState().field;
     for (int i = 0; i < 40; ++i)
-        addGridAt(field, *blobScene().kernel, 12, 12, 12);
-    blobScene().lastStepTime = 20.0; // no catch-up in these frames
+        addGridAt(field, *blobsState().kernel, 12, 12, 12);
+    blobsState().lastStepTime = 20.0; // no catch-up in these frames
     const ShowTime time{7, 0, 20.0};
 
     auto litPixels = [](const std::vector<uint8_t>& picture, int64_t& red, int64_t& green) {
@@ -192,31 +192,31 @@ TEST_F(BlobsScene, GlowSpritesAddLightWhereTheFieldReachesNinetyAndTheWireLayerD
     int64_t red = 0, green = 0;
 
     clearTo(0.0f);
-    drawBlobLayer(blobScene(), time, BlobLayers[1]);
-    EXPECT_GT(blobScene().triangleCount, 50);
+    drawBlobLayer(blobsState(), time, BlobLayers[1]);
+    EXPECT_GT(blobsState().triangleCount, 50);
     const int64_t sprites = litPixels(readPicture(), red, green);
     EXPECT_GT(sprites, 500);
     EXPECT_GE(red, green * 3 / 4); // the glow's hue 340 is no green
 
     clearTo(0.0f);
-    drawBlobLayer(blobScene(), time, BlobLayers[0]);
+    drawBlobLayer(blobsState(), time, BlobLayers[0]);
     const int64_t lines = litPixels(readPicture(), red, green);
     EXPECT_GT(lines, 500);
     EXPECT_GT(green, red); // the wire colour (0.4, 0.6, 0.5)
 
     // A field that nowhere reaches 90 gets no sprites.
     fadeGrid(field, 1000.0f);
-    addGridAt(field, *blobScene().kernel, 12, 12, 12);
+    addGridAt(field, *blobsState().kernel, 12, 12, 12);
     clearTo(0.0f);
-    drawBlobLayer(blobScene(), time, BlobLayers[1]);
-    EXPECT_EQ(blobScene().triangleCount, 0);
+    drawBlobLayer(blobsState(), time, BlobLayers[1]);
+    EXPECT_EQ(blobsState().triangleCount, 0);
     EXPECT_EQ(litPixels(readPicture(), red, green), 0);
 }
 
 TEST_F(BlobsScene, SpritesSitOnEverySixteenthSurfacePointFromPoint15AtTheFirstPassAndPoint14AtTheNext) {
     for (int i = 0; i < 40; ++i)
-        addGridAt(*blobScene().field, *blobScene().kernel, 12, 12, 12);
-    blobScene().lastStepTime = 20.0;
+        addGridAt(*blobsState().field, *blobsState().kernel, 12, 12, 12);
+    blobsState().lastStepTime = 20.0;
     const ShowTime time{7, 0, 20.0};
 
     for (int32_t first : {15, 14}) {
@@ -225,7 +225,7 @@ TEST_F(BlobsScene, SpritesSitOnEverySixteenthSurfacePointFromPoint15AtTheFirstPa
         std::vector<float> feedback(1 << 20);
         glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D, feedback.data());
         glRenderMode(GL_FEEDBACK);
-        drawBlobLayer(blobScene(), time, BlobLayers[1]);
+        drawBlobLayer(blobsState(), time, BlobLayers[1]);
         const GLint used = glRenderMode(GL_RENDER);
         ASSERT_GT(used, 0);
         std::vector<std::array<float, 2>> corners;
@@ -248,7 +248,7 @@ TEST_F(BlobsScene, SpritesSitOnEverySixteenthSurfacePointFromPoint15AtTheFirstPa
         glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
         glGetDoublev(GL_PROJECTION_MATRIX, projection);
         glGetIntegerv(GL_VIEWPORT, viewport);
-        const int32_t points = blobScene().triangleCount * 3;
+        const int32_t points = blobsState().triangleCount * 3;
         ASSERT_GT(points, 100);
         ASSERT_EQ(sprites, static_cast<size_t>((points - first + 15) / 16)) << "first point " << first;
         for (size_t k = 0; k < sprites; ++k) {
@@ -257,14 +257,14 @@ TEST_F(BlobsScene, SpritesSitOnEverySixteenthSurfacePointFromPoint15AtTheFirstPa
                 minX = std::min(minX, corners[v][0]), maxX = std::max(maxX, corners[v][0]);
                 minY = std::min(minY, corners[v][1]), maxY = std::max(maxY, corners[v][1]);
             }
-            const Point3& p = blobScene().triangles[first + 16 * static_cast<int32_t>(k)];
+            const Point3& p = blobsState().triangles[first + 16 * static_cast<int32_t>(k)];
             GLdouble wx = 0, wy = 0, wz = 0;
             gluProject(p.x - 16.0, p.y - 16.0, p.z - 16.0, modelview, projection, viewport, &wx, &wy, &wz);
             ASSERT_NEAR((minX + maxX) / 2, wx, 0.5) << "sprite " << k << " of first point " << first;
             ASSERT_NEAR((minY + maxY) / 2, wy, 0.5) << "sprite " << k << " of first point " << first;
         }
     }
-    EXPECT_EQ(blobScene().spriteFrame, 2);
+    EXPECT_EQ(blobsState().spriteFrame, 2);
 }
 
 } // namespace

@@ -1,5 +1,4 @@
-// Tests of the blob simulation: the ball kernel, the fade, stamping at an
-// offset with clipping, which blobs a step stamps in which song orders, and the
+// Tests of the blob simulation: which blobs a step stamps in which song orders, where, and the
 // catch-up's steps between frames.
 #include "scenes/SceneBlobs.h"
 
@@ -12,102 +11,9 @@
 #include <numeric>
 #include <vector>
 
+#include "tests/geometry/GridFixture.h"
+
 namespace {
-
-struct Grid {
-    ScalarGrid* grid;
-    explicit Grid(int32_t n) : grid(createScalarGrid(n, n, n)) {}
-    ~Grid() {
-        std::free(grid->values);
-        std::free(grid);
-    }
-    Grid(const Grid&)            = delete;
-    Grid& operator=(const Grid&) = delete;
-    float& at(int32_t x, int32_t y, int32_t z) { return grid->values[gridIndex(*grid, x, y, z)]; }
-    float max() const { return *std::max_element(grid->values, grid->values + count()); }
-    float min() const { return *std::min_element(grid->values, grid->values + count()); }
-    double sum() const { return std::accumulate(grid->values, grid->values + count(), 0.0); }
-    int32_t count() const { return grid->sizeX * grid->sizeY * grid->sizeZ; }
-    bool same(const Grid& other) const {
-        return std::memcmp(grid->values, other.grid->values, count() * sizeof(float)) == 0;
-    }
-};
-
-struct Kernel {
-    ScalarGrid* grid = makeBallKernel(8);
-    ~Kernel() {
-        std::free(grid->values);
-        std::free(grid);
-    }
-    float at(int32_t x, int32_t y, int32_t z) const { return grid->values[gridIndex(*grid, x, y, z)]; }
-    double sum() const { return std::accumulate(grid->values, grid->values + 512, 0.0); }
-};
-
-TEST(BlobsSimulation, BallKernelPeaksAt23SeventhsInItsMiddleAndIsZeroFromDistance3AndAHalf) {
-    const Kernel k;
-    ASSERT_NE(k.grid, nullptr);
-    ASSERT_EQ(k.grid->sizeX, 8);
-    for (int32_t z : {3, 4})
-        for (int32_t y : {3, 4})
-            for (int32_t x : {3, 4})
-                EXPECT_FLOAT_EQ(k.at(x, y, z), 23.0f / 7.0f);
-    EXPECT_FLOAT_EQ(k.at(3, 3, 1),
-                    11.0f / 7.0f);  // distance^2 6.75: 3.5 - 6.75 / 3.5
-    EXPECT_EQ(k.at(3, 3, 0), 0.0f); // distance^2 12.75 > 3.5^2
-    EXPECT_EQ(k.at(0, 0, 0), 0.0f);
-    EXPECT_EQ(k.at(7, 7, 7), 0.0f);
-    int32_t positive = 0;
-    for (int32_t z = 0; z < 8; ++z)
-        for (int32_t y = 0; y < 8; ++y)
-            for (int32_t x = 0; x < 8; ++x) {
-                const double d2 = (x - 3.5) * (x - 3.5) + (y - 3.5) * (y - 3.5) + (z - 3.5) * (z - 3.5);
-                if (d2 >= 3.5 * 3.5) {
-                    EXPECT_EQ(k.at(x, y, z), 0.0f) << x << y << z;
-                }
-                EXPECT_GE(k.at(x, y, z), 0.0f);
-                positive += k.at(x, y, z) > 0.0f;
-                EXPECT_EQ(k.at(x, y, z), k.at(7 - x, y, z));
-                EXPECT_EQ(k.at(x, y, z), k.at(z, x, y));
-            }
-    EXPECT_GT(positive, 100);
-}
-
-TEST(BlobsSimulation, OneStampThenOneFadeLowersThePeakByFourTenthsAndNeverBelowZero) {
-    Grid field(32);
-    const Kernel k;
-    addGridAt(*field.grid, *k.grid, 10, 11, 12);
-    EXPECT_FLOAT_EQ(field.max(), 23.0f / 7.0f);
-    EXPECT_FLOAT_EQ(field.at(13, 14, 15), 23.0f / 7.0f);
-    EXPECT_FLOAT_EQ(field.at(14, 15, 16), 23.0f / 7.0f);
-    EXPECT_EQ(field.at(12, 14, 15), k.at(2, 3, 3));
-    EXPECT_NEAR(field.sum(), k.sum(), 1e-3);
-
-    fadeGrid(*field.grid, 0.4f);
-    EXPECT_FLOAT_EQ(field.max(), 23.0f / 7.0f - 0.4f); // about 2.8857
-    EXPECT_EQ(field.min(), 0.0f);
-    EXPECT_FLOAT_EQ(field.at(13, 13, 12), std::max(0.0f, k.at(3, 2, 0) - 0.4f));
-    for (int i = 0; i < 10; ++i)
-        fadeGrid(*field.grid, 0.4f);
-    EXPECT_EQ(field.max(), 0.0f);
-    EXPECT_EQ(field.min(), 0.0f);
-}
-
-TEST(BlobsSimulation, StampingClipsAtTheFarEdgesOfTheTarget) {
-    Grid field(32);
-    const Kernel k;
-    addGridAt(*field.grid, *k.grid, 28, 0, 30);
-    double kept = 0.0;
-    for (int32_t z = 0; z < 2; ++z)
-        for (int32_t y = 0; y < 8; ++y)
-            for (int32_t x = 0; x < 4; ++x) {
-                kept += k.at(x, y, z);
-                EXPECT_EQ(field.at(28 + x, y, 30 + z), k.at(x, y, z));
-            }
-    EXPECT_NEAR(field.sum(), kept, 1e-4);
-    addGridAt(*field.grid, *k.grid, 24, 24,
-              24); // the largest offset in use fits whole
-    EXPECT_NEAR(field.sum(), kept + k.sum(), 1e-3);
-}
 
 TEST(BlobsSimulation, StepStampsBlobOneAlwaysBlobsTwoAndThreeFromOrderSixAndBlobFourFromOrderSeven) {
     const Kernel k;

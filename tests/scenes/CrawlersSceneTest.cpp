@@ -34,13 +34,13 @@ class CrawlersScene : public ::testing::Test {
 
     // Stops every crawler where it stands, so that a frame only makes the reappearance draws.
     static void stopAll() {
-        for (Crawler& c : crawlers)
+        for (Crawler& c : crawlersState().crawlers)
             c.cmd = CrawlStop;
     }
 
     static int32_t trailCells() {
         int32_t count = 0;
-        for (const auto& row : crawlGrid.cells)
+        for (const auto& row : crawlersState().grid.cells)
             for (uint8_t cell : row)
                 count += cell == CellTrail;
         return count;
@@ -76,24 +76,25 @@ TEST_F(CrawlersScene, InitPassPlacesTheFifteenCrawlersTheSameEveryTime) {
                                                 {14, 78}, {12, 7}, {33, 6}, {6, 9},  {5, 30},
                                                 {6, 8},   {78, 5}, {12, 5}, {9, 6},  {9, 14}};
     for (int32_t pass = 0; pass < 3; ++pass) {
-        crawlGrid.cells[40][40] = CellTrail;
-        crawlers[3].dir         = 2;
+        crawlersState().grid.cells[40][40] = CellTrail;
+        crawlersState().crawlers[3].dir    = 2;
         SceneCrawlers.init(&Crawlers);
         for (int32_t i = 0; i < CrawlerCount; ++i) {
-            EXPECT_EQ(expected[i][0], crawlers[i].cellRow) << "crawler " << i << ", pass " << pass;
-            EXPECT_EQ(expected[i][1], crawlers[i].cellCol) << "crawler " << i;
-            EXPECT_EQ(0, crawlers[i].dir);
-            EXPECT_EQ(CrawlGo, crawlers[i].cmd);
-            EXPECT_EQ(CrawlGo, crawlers[i].act);
+            EXPECT_EQ(expected[i][0], crawlersState().crawlers[i].cellRow)
+                << "crawler " << i << ", pass " << pass;
+            EXPECT_EQ(expected[i][1], crawlersState().crawlers[i].cellCol) << "crawler " << i;
+            EXPECT_EQ(0, crawlersState().crawlers[i].dir);
+            EXPECT_EQ(CrawlGo, crawlersState().crawlers[i].cmd);
+            EXPECT_EQ(CrawlGo, crawlersState().crawlers[i].act);
         }
         for (int32_t r = 0; r < CrawlGridSize; ++r)
             for (int32_t c = 0; c < CrawlGridSize; ++c) {
                 const bool border = r == 0 || c == 0 || r == 79 || c == 79;
-                ASSERT_EQ(border ? CellWall : CellFree, crawlGrid.cells[r][c]) << r << ", " << c;
+                ASSERT_EQ(border ? CellWall : CellFree, crawlersState().grid.cells[r][c]) << r << ", " << c;
             }
     }
     // The crawler at (78, 5) heading 0 has its side B beyond the grid, where it reads wall.
-    const CrawlLook look = LookAhead(crawlers[11]);
+    const CrawlLook look = LookAhead(crawlersState().crawlers[11]);
     EXPECT_EQ(CellWall, look.cells[5]);
     EXPECT_EQ(CellWall, look.cells[6]);
     EXPECT_EQ(CellFree, look.cells[3]);
@@ -104,9 +105,9 @@ TEST_F(CrawlersScene, ShutWayAheadWithBothSidesTakenEndsInALastStepAndAStop) {
     // side A (its right as drawn) is row + 1. Take the three cells two ahead and both side cells one ahead.
     Crawler c = {2, CrawlGo, CrawlGo, 40, 40};
     for (int32_t r = 39; r <= 41; ++r)
-        crawlGrid.cells[r][43] = CellTrail;
-    crawlGrid.cells[42][42] = CellTrail; // L3: one ahead, two out on side A
-    crawlGrid.cells[38][42] = CellTrail; // L5: one ahead, two out on side B
+        crawlersState().grid.cells[r][43] = CellTrail;
+    crawlersState().grid.cells[42][42] = CellTrail; // L3: one ahead, two out on side A
+    crawlersState().grid.cells[38][42] = CellTrail; // L5: one ahead, two out on side B
     StepCrawler(c);
     EXPECT_EQ(41, c.cellCol);
     EXPECT_EQ(CrawlLastStep, c.cmd);
@@ -117,11 +118,11 @@ TEST_F(CrawlersScene, ShutWayAheadWithBothSidesTakenEndsInALastStepAndAStop) {
     StepCrawler(c);
     EXPECT_EQ(42, c.cellCol) << "stopped";
     EXPECT_EQ(CrawlStop, c.act);
-    EXPECT_EQ(CellTrail, crawlGrid.cells[40][42]);
+    EXPECT_EQ(CellTrail, crawlersState().grid.cells[40][42]);
 
     // With side A open instead it turns that way and moves without deciding.
-    Crawler d               = {2, CrawlGo, CrawlGo, 40, 40};
-    crawlGrid.cells[42][42] = CellFree;
+    Crawler d                          = {2, CrawlGo, CrawlGo, 40, 40};
+    crawlersState().grid.cells[42][42] = CellFree;
     StepCrawler(d);
     EXPECT_EQ(CrawlTurnA, d.cmd);
     StepCrawler(d);
@@ -163,17 +164,17 @@ TEST_F(CrawlersScene, EachDecisionGivesItsCommandAndTakesItsDraws) {
         ClearGrid();
         for (const Cell& t : k.taken)
             if (t.row != 0)
-                crawlGrid.cells[t.row][t.col] = CellTrail;
+                crawlersState().grid.cells[t.row][t.col] = CellTrail;
         // A turn to side B from heading 1 ends heading 2 in the same cell as the others.
-        Crawler c   = {static_cast<uint8_t>(k.cmd == CrawlTurnB ? 1 : 2), CrawlGo, k.cmd, 40, 40};
-        crawlRandom = {stateBefore(k.draw), 1};
-        ASSERT_LT(crawlRandom.state, CrawlModulus) << k.what;
-        uint32_t expected = crawlRandom.state;
+        Crawler c              = {static_cast<uint8_t>(k.cmd == CrawlTurnB ? 1 : 2), CrawlGo, k.cmd, 40, 40};
+        crawlersState().random = {stateBefore(k.draw), 1};
+        ASSERT_LT(crawlersState().random.state, CrawlModulus) << k.what;
+        uint32_t expected = crawlersState().random.state;
         for (int32_t d = 0; d < k.draws; ++d)
             expected = (65539u * expected + 590486u) % CrawlModulus;
         StepCrawler(c);
         EXPECT_EQ(k.next, c.cmd) << k.what;
-        EXPECT_EQ(expected, crawlRandom.state) << k.what;
+        EXPECT_EQ(expected, crawlersState().random.state) << k.what;
         EXPECT_EQ(40, c.cellRow) << k.what;
         EXPECT_EQ(41, c.cellCol) << k.what;
     }
@@ -189,10 +190,11 @@ TEST_F(CrawlersScene, StoppedCrawlerReappearsOnTheNextFrameWithSpotsHalvedIntoTh
     for (const Case& k : cases) {
         SceneCrawlers.init(nullptr);
         stopAll();
-        crawlRandom = {stateBefore(k.draw), 1};
-        ASSERT_LT(crawlRandom.state, CrawlModulus);
+        crawlersState().random = {stateBefore(k.draw), 1};
+        ASSERT_LT(crawlersState().random.state, CrawlModulus);
         const uint16_t colDraw = static_cast<uint16_t>(
-            (65539u * ((65539u * crawlRandom.state + 590486u) % CrawlModulus) + 590486u) % CrawlModulus &
+            (65539u * ((65539u * crawlersState().random.state + 590486u) % CrawlModulus) + 590486u) %
+                CrawlModulus &
             0xffffu);
         uint32_t col = (CrawlModulus / (colDraw + 1u) + 2u) & 0xffffu;
         while (col > 80)
@@ -200,13 +202,13 @@ TEST_F(CrawlersScene, StoppedCrawlerReappearsOnTheNextFrameWithSpotsHalvedIntoTh
         CrawlerParams p = {0.0f, 0.0f, 8.0f};
         render(p, 0.01);
         if (col >= 2 && col <= 77) {
-            EXPECT_EQ(k.row, crawlers[0].cellRow) << "draw " << k.draw;
-            EXPECT_EQ(col, crawlers[0].cellCol) << "draw " << k.draw;
-            EXPECT_EQ(CrawlGo, crawlers[0].cmd);
+            EXPECT_EQ(k.row, crawlersState().crawlers[0].cellRow) << "draw " << k.draw;
+            EXPECT_EQ(col, crawlersState().crawlers[0].cellCol) << "draw " << k.draw;
+            EXPECT_EQ(CrawlGo, crawlersState().crawlers[0].cmd);
         } else {
-            EXPECT_EQ(CrawlStop, crawlers[0].cmd) << "no free block at the border";
+            EXPECT_EQ(CrawlStop, crawlersState().crawlers[0].cmd) << "no free block at the border";
         }
-        EXPECT_EQ(0, crawlers[0].dir) << "the heading stays";
+        EXPECT_EQ(0, crawlersState().crawlers[0].dir) << "the heading stays";
     }
 }
 
@@ -223,7 +225,7 @@ TEST_F(CrawlersScene, TrailIsDrawnAsDarkSquaresAndWipedAfterEightSecondsGapsIncl
     int32_t dark = 0, kept = 0;
     for (int32_t r = 1; r < CrawlGridSize; ++r)
         for (int32_t c = 0; c < CrawlGridSize; ++c) {
-            const uint8_t cell = crawlGrid.cells[r][c];
+            const uint8_t cell = crawlersState().grid.cells[r][c];
             if (cell == CellTrail) {
                 EXPECT_LE(cellRed(rgba, r, c), 5) << r << ", " << c;
                 ++dark;
@@ -242,7 +244,7 @@ TEST_F(CrawlersScene, TrailIsDrawnAsDarkSquaresAndWipedAfterEightSecondsGapsIncl
     int32_t oldRow = 0, oldCol = 0;
     for (int32_t r = 1; r < CrawlGridSize && oldRow == 0; ++r)
         for (int32_t c = 1; c < CrawlGridSize; ++c)
-            if (crawlGrid.cells[r][c] == CellTrail) {
+            if (crawlersState().grid.cells[r][c] == CellTrail) {
                 oldRow = r;
                 oldCol = c;
                 break;
@@ -253,10 +255,10 @@ TEST_F(CrawlersScene, TrailIsDrawnAsDarkSquaresAndWipedAfterEightSecondsGapsIncl
     render(p, 30.0);
     EXPECT_LE(cellRed(readPicture(), oldRow, oldCol), 5) << "the wiping frame draws the old trail";
     EXPECT_EQ(0, trailCells());
-    EXPECT_EQ(CellWall, crawlGrid.cells[0][5]);
+    EXPECT_EQ(CellWall, crawlersState().grid.cells[0][5]);
     EXPECT_FLOAT_EQ(0.0f, p.elapsed);
     EXPECT_FLOAT_EQ(30.0f, p.lastSeconds);
-    for (const Crawler& c : crawlers)
+    for (const Crawler& c : crawlersState().crawlers)
         EXPECT_EQ(CrawlGo, c.cmd);
 
     // Drawing leaves blending on, the depth test off and the 80 x 80 view.

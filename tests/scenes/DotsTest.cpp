@@ -69,7 +69,7 @@ TEST(DotsNoise, HashNoiseGivesItsKnownValuesAndStaysInUnitRange) {
 // Frames at 60 per second over the first rows of order 15: rows 0 and 1 keep the starting kick, which
 // lifts the flower on three frames and shrinks to a third each time; row 2 renews it to zero or less.
 TEST(DotsKick, StartingKickLiftsThreeFramesThenRowTwoRenewsItBelowZero) {
-    float kick = dotsStartKick;
+    float kick = DotsStartKick;
     struct Frame {
         int32_t row;
         double seconds;
@@ -126,7 +126,7 @@ TEST(DotsDrawing, EachDepthDrawsItsBoundOfTheDeepestLevel) {
         {4.0f, 6, 432, 432}, // bound 1821 floats: the 432 stored
     };
     for (const Case& c : cases) {
-        const Chain chain(sampleTriangle({0, 0, 0}, {1, 0, 0}, {0, c.doubledArea, 0}, dotsThreshold));
+        const Chain chain(sampleTriangle({0, 0, 0}, {1, 0, 0}, {0, c.doubledArea, 0}, DotsThreshold));
         ASSERT_EQ(c.deepest + 1, chainLength(chain.head)) << "S = " << c.doubledArea;
         const SampleLevel* last = deepestLevel(chain.head);
         ASSERT_EQ(3 * c.stored, last->count);
@@ -146,8 +146,8 @@ TEST(DotsDrawing, PointZeroOfEveryFaceMovesByTheSameOffsets) {
     EXPECT_NEAR(dx, pointOffset(0), 1e-8);
     EXPECT_NEAR(dy, pointOffset(1), 1e-8);
     EXPECT_NEAR(dz, pointOffset(2), 1e-8);
-    const Chain small(sampleTriangle({1, 2, 3}, {1.5f, 2, 3}, {1, 2.5f, 3}, dotsThreshold));
-    const Chain large(sampleTriangle({-4, 0, 1}, {0, 0, 1}, {-4, 1, 1}, dotsThreshold));
+    const Chain small(sampleTriangle({1, 2, 3}, {1.5f, 2, 3}, {1, 2.5f, 3}, DotsThreshold));
+    const Chain large(sampleTriangle({-4, 0, 1}, {0, 0, 1}, {-4, 1, 1}, DotsThreshold));
     for (const Chain* chain : {&small, &large}) {
         const float* stored = deepestLevel(chain->head)->items;
         const Drawn first   = drawnPoints(chain->head).front();
@@ -177,7 +177,7 @@ TEST(DotsDrawing, NoFloatPastTheDeepestLevelsCountIsRead) {
 }
 
 TEST(DotsDrawing, TheFlowerDraws28812PointsAFrame) {
-    SampleLevel* chains[flowerFaceCount];
+    SampleLevel* chains[FlowerFaceCount];
     sampleFlower(chains);
     int64_t total           = 0;
     int32_t facesDrawing[3] = {0, 0, 0}; // faces drawing 67, 108 and 432 points
@@ -228,7 +228,7 @@ class DotsFrames : public ::testing::Test {
         float m[16];
         glGetFloatv(GL_MODELVIEW_MATRIX, m);
         // The flower's centre (3.4, 0, 0) lands at (0, lift - 1, sway - 12).
-        return m[1] * flowerCentreX + m[13] + 1.0f;
+        return m[1] * FlowerCentreX + m[13] + 1.0f;
     }
 
     static std::string picturePath(const char* name) { return std::string(QELV_BINARY_DIR) + "/" + name; }

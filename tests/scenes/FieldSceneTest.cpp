@@ -80,50 +80,50 @@ class FieldSceneGL : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(headlessOpen()) << "no headless GL context";
         SceneField.init(nullptr);
-        ASSERT_NE(fieldScene().field, nullptr);
-        ASSERT_NE(fieldScene().triangles, nullptr);
+        ASSERT_NE(fieldState().field, nullptr);
+        ASSERT_NE(fieldState().triangles, nullptr);
     }
 };
 
 TEST_F(FieldSceneGL, FirstRenderPolygonizes14112TrianglesInsideTheCubeOnceForTheWholeRun) {
-    EXPECT_EQ(fieldScene().triangleCount, 0);
+    EXPECT_EQ(fieldState().triangleCount, 0);
     render(6, 24, 44.0);
-    ASSERT_EQ(fieldScene().triangleCount, 14112);
-    const Point3* points = fieldScene().triangles;
+    ASSERT_EQ(fieldState().triangleCount, 14112);
+    const Point3* points = fieldState().triangles;
     for (int32_t i = 0; i < 14112 * 3; ++i) {
         const Point3& p = points[i];
         ASSERT_TRUE(p.x >= 0 && p.x <= 31 && p.y >= 0 && p.y <= 31 && p.z >= 0 && p.z <= 31) << i;
     }
     // Later renders draw the kept triangles.
-    fieldScene().triangles[0] = Point3{-5.0f, -5.0f, -5.0f};
+    fieldState().triangles[0] = Point3{-5.0f, -5.0f, -5.0f};
     render(6, 25, 44.1);
-    EXPECT_EQ(fieldScene().triangles[0].x, -5.0f);
-    EXPECT_EQ(fieldScene().triangleCount, 14112);
+    EXPECT_EQ(fieldState().triangles[0].x, -5.0f);
+    EXPECT_EQ(fieldState().triangleCount, 14112);
 }
 
 TEST_F(FieldSceneGL, FirstRenderAt80SecondsTurns1120Degrees) {
     render(7, 0, 80.0);
-    EXPECT_EQ(fieldScene().spinAngle, 1120.0f);
-    EXPECT_EQ(fieldScene().lastSeconds, 80.0f);
-    EXPECT_EQ(fieldScene().spinSpeed, 48.0f);
+    EXPECT_EQ(fieldState().spinAngle, 1120.0f);
+    EXPECT_EQ(fieldState().lastSeconds, 80.0f);
+    EXPECT_EQ(fieldState().spinSpeed, 48.0f);
 }
 
 TEST_F(FieldSceneGL, EachRenderTurnsByThePreviousRendersSpeed) {
     render(6, 40, 50.0); // from 0 s at -14: 700 degrees
-    EXPECT_EQ(fieldScene().spinAngle, 700.0f);
+    EXPECT_EQ(fieldState().spinAngle, 700.0f);
     render(6, 58, 50.5); // still -14: +7; now 1770
-    EXPECT_FLOAT_EQ(fieldScene().spinAngle, 707.0f);
-    EXPECT_EQ(fieldScene().spinSpeed, 1770.0f);
+    EXPECT_FLOAT_EQ(fieldState().spinAngle, 707.0f);
+    EXPECT_EQ(fieldState().spinSpeed, 1770.0f);
     render(6, 59, 50.6); // 1770 for 0.1 s the other way: -177; now 1620
-    EXPECT_NEAR(fieldScene().spinAngle, 530.0f, 0.01f);
-    EXPECT_EQ(fieldScene().spinSpeed, 1620.0f);
+    EXPECT_NEAR(fieldState().spinAngle, 530.0f, 0.01f);
+    EXPECT_EQ(fieldState().spinSpeed, 1620.0f);
     render(6, 59, 50.6); // no time, no turn; the brake goes on
-    EXPECT_NEAR(fieldScene().spinAngle, 530.0f, 0.01f);
-    EXPECT_EQ(fieldScene().spinSpeed, 1470.0f);
+    EXPECT_NEAR(fieldState().spinAngle, 530.0f, 0.01f);
+    EXPECT_EQ(fieldState().spinSpeed, 1470.0f);
 }
 
 TEST_F(FieldSceneGL, DrawsNothingWhenEitherOfItsBuffersIsMissing) {
-    FieldScene& field  = fieldScene();
+    FieldScene& field  = fieldState();
     float* samples     = field.field;
     Point3* triangles  = field.triangles;
     const bool takes[] = {true, false}; // the field or the triangle buffer

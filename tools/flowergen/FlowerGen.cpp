@@ -252,12 +252,12 @@ bool buildModel(const std::string& path, Model& model) {
     if (inLeaf) {
         return fail("the leaf has no far tip", lineNumber);
     }
-    if (static_cast<int>(model.vertices.size()) != flowerVertexCount ||
-        static_cast<int>(model.faces.size()) != flowerFaceCount) {
+    if (static_cast<int>(model.vertices.size()) != FlowerVertexCount ||
+        static_cast<int>(model.faces.size()) != FlowerFaceCount) {
         std::fprintf(
             stderr,
             "qelv-flowergen: the source makes %zu vertices and %zu faces, the model holds %d and %d\n",
-            model.vertices.size(), model.faces.size(), flowerVertexCount, flowerFaceCount);
+            model.vertices.size(), model.faces.size(), FlowerVertexCount, FlowerFaceCount);
         return false;
     }
     return true;

@@ -1,0 +1,39 @@
+// Test fixtures over ScalarGrid: a cube grid and the 8-sample ball kernel, freed at the end of the
+// test, with the sample reads and sums the grid and blob tests compare.
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+
+#include "geometry/ScalarGrid.h"
+
+struct Grid {
+    ScalarGrid* grid;
+    explicit Grid(int32_t n) : grid(createScalarGrid(n, n, n)) {}
+    ~Grid() {
+        std::free(grid->values);
+        std::free(grid);
+    }
+    Grid(const Grid&)            = delete;
+    Grid& operator=(const Grid&) = delete;
+    float& at(int32_t x, int32_t y, int32_t z) { return grid->values[gridIndex(*grid, x, y, z)]; }
+    float max() const { return *std::max_element(grid->values, grid->values + count()); }
+    float min() const { return *std::min_element(grid->values, grid->values + count()); }
+    double sum() const { return std::accumulate(grid->values, grid->values + count(), 0.0); }
+    int32_t count() const { return grid->sizeX * grid->sizeY * grid->sizeZ; }
+    bool same(const Grid& other) const {
+        return std::memcmp(grid->values, other.grid->values, count() * sizeof(float)) == 0;
+    }
+};
+
+struct Kernel {
+    ScalarGrid* grid = makeBallKernel(8);
+    ~Kernel() {
+        std::free(grid->values);
+        std::free(grid);
+    }
+    float at(int32_t x, int32_t y, int32_t z) const { return grid->values[gridIndex(*grid, x, y, z)]; }
+    double sum() const { return std::accumulate(grid->values, grid->values + 512, 0.0); }
+};
