@@ -17,9 +17,9 @@ enum class BlobStyle { wire, sprites };
 
 // One of the two layers drawn every frame, in table order.
 struct BlobLayer {
-    float level;   // isosurface level in field units
-    Color4 colour; // line colour of the wire layer
-    BlobStyle style;
+    float level;     // isosurface level, field units (one ball's stamp peaks at 23/7)
+    Color4 colour;   // line colour of the wire layer, each part 0..1 (the sprites' texture replaces it)
+    BlobStyle style; // wire: the triangles' outlines; sprites: a glow on every sixteenth point
 };
 
 extern const BlobLayer BlobLayers[2];

@@ -7,7 +7,7 @@
 
 // A fade's parameters and its run state; entries that share a record share the run.
 struct FadeParams {
-    Color4 color;             // red, green, blue used; alpha replaced by the fade's own
+    Color4 color;             // red, green, blue (0..1) used; alpha replaced by the fade's own
     float duration;           // seconds of one run
     uint8_t rising;           // nonzero: alpha 0 to 1 (covers); zero: 1 to 0 (uncovers)
     uint8_t running;          // a run is in progress; cleared by init

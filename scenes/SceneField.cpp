@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float FieldLevel     = 40.0f;
+constexpr float FieldLevel     = 40.0f;  // isosurface level, field units
 constexpr float StartSpinSpeed = -14.0f; // degrees per second
 constexpr float FieldCentre    = 16.0f;  // grid sample at the spin's middle
 

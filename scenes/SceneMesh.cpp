@@ -56,21 +56,32 @@ void drawMesh(const MeshParams& p) {
     }
 }
 
-// Adds rate * elapsed to every drifting value; the position rates are stored x, z, y.
+// Every drifting value with its rate; the position rates are stored x, z, y.
+struct MeshDrift {
+    float MeshParams::*value;
+    float MeshParams::*rate;
+};
+
+constexpr MeshDrift MeshDrifts[] = {
+    {&MeshParams::fieldOfView, &MeshParams::fieldOfViewRate},
+    {&MeshParams::farDistance, &MeshParams::farRate},
+    {&MeshParams::nearDistance, &MeshParams::nearRate},
+    {&MeshParams::positionX, &MeshParams::positionRateX},
+    {&MeshParams::positionZ, &MeshParams::positionRateZ},
+    {&MeshParams::positionY, &MeshParams::positionRateY},
+    {&MeshParams::rotationX, &MeshParams::rotationRateX},
+    {&MeshParams::rotationY, &MeshParams::rotationRateY},
+    {&MeshParams::rotationZ, &MeshParams::rotationRateZ},
+    {&MeshParams::scaleX, &MeshParams::scaleRateX},
+    {&MeshParams::scaleY, &MeshParams::scaleRateY},
+    {&MeshParams::scaleZ, &MeshParams::scaleRateZ},
+};
+
+// Adds rate * seconds since the record's last frame to every drifting value.
 void advanceMesh(MeshParams& p, double seconds) {
     const float e = static_cast<float>(seconds - p.lastSeconds);
-    p.fieldOfView += e * p.fieldOfViewRate;
-    p.farDistance += e * p.farRate;
-    p.nearDistance += e * p.nearRate;
-    p.positionX += e * p.positionRateX;
-    p.positionZ += e * p.positionRateZ;
-    p.positionY += e * p.positionRateY;
-    p.rotationX += e * p.rotationRateX;
-    p.rotationY += e * p.rotationRateY;
-    p.rotationZ += e * p.rotationRateZ;
-    p.scaleX += e * p.scaleRateX;
-    p.scaleY += e * p.scaleRateY;
-    p.scaleZ += e * p.scaleRateZ;
+    for (const MeshDrift& d : MeshDrifts)
+        p.*d.value += e * p.*d.rate;
     p.lastSeconds = seconds;
 }
 

@@ -12,26 +12,26 @@ struct WordParams {
     const char* text;      // the tape the line shows, NUL-terminated
     uint8_t glyphCount;    // n, the number of glyph cells drawn
     float phaseRate;       // radians added to the wave phase per second
-    float waveFrequency;   // radians of wave per unit of x
-    float waveHeight;      // wave amplitude in y
-    float waveDepth;       // wave amplitude in z
+    float waveFrequency;   // radians of wave per eye unit of x
+    float waveHeight;      // wave amplitude in y, eye units
+    float waveDepth;       // wave amplitude in z, eye units
     float scrollSpeed;     // glyph cells per second scrolled to the left
-    float spacing;         // distance between neighbouring cells, before scaling
-    float scale;           // uniform scale of each glyph
+    float spacing;         // eye units between neighbouring cells (the glyphs' scale does not apply)
+    float scale;           // glyph units to eye units, on all three axes
     int32_t tapeLength;    // characters of the text plus its NUL; set by init
     char* window;          // the n character codes drawn, cell by cell
-    float offset;          // x of cell 0; starts at 0
-    double lastSeconds;    // show seconds of the record's previous frame; starts at 0
+    float offset;          // x of cell 0, eye units; starts at 0
+    double lastSeconds;    // seconds of show time of the record's previous frame; starts at 0
     float phase;           // wave phase, radians; starts at 0
     int32_t position;      // tape index of the character in cell 0, before wrapping; starts at 0
     float cameraRotationX; // degrees, applied in the projection, about x first
     float cameraRotationY; // degrees, about y
     float cameraRotationZ; // degrees, about z
-    float cameraOffsetX;   // translation applied in the projection
-    float cameraOffsetY;
-    float cameraOffsetZ;
-    const Color4* color; // colour of the line; components above 1 are clamped when drawn
-    uint8_t depthTest;   // nonzero: depth test on
+    float cameraOffsetX;   // translation applied in the projection after the rotations, eye units
+    float cameraOffsetY;   // eye units
+    float cameraOffsetZ;   // eye units
+    const Color4* color;   // colour of the line, each part 0..1; parts above 1 are clamped when drawn
+    uint8_t depthTest;     // nonzero: depth test on
 };
 
 // Display-list names of the glyphs by character code; 0 means no glyph. Every init builds the
