@@ -11,7 +11,10 @@
 #include <bit>
 #include <utility>
 
-#if defined(__SSE2__)
+// The SSE2 path wherever the compiler offers SSE2; the plain path elsewhere (the web build) or
+// when QELV_POLYGONIZE_PLAIN asks for it (the test build that holds it to the same output).
+#if defined(__SSE2__) && !defined(QELV_POLYGONIZE_PLAIN)
+#define QELV_POLYGONIZE_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -140,7 +143,7 @@ alignas(16) constexpr std::array<EdgePlace, DirectedEdges> EdgePlaces = makeEdge
 // Bit x of below says sample x of a 32-sample row is strictly below the level, of above that
 // it is strictly above.
 inline void rowMasks(const float* row, float level, uint32_t& below, uint32_t& above) {
-#if defined(__SSE2__)
+#if defined(QELV_POLYGONIZE_SSE2)
     const __m128 l = _mm_set1_ps(level);
     __m128 v[8];
     for (int32_t i = 0; i < 8; ++i) {
@@ -171,7 +174,7 @@ inline void rowMasks(const float* row, float level, uint32_t& below, uint32_t& a
 
 // Writes bit x of rows[z] as bit z of columns[x][y], for x below 31 and z below 32.
 inline void transposeBits(const uint32_t rows[N], uint32_t columns[Cubes][Cubes], int32_t y) {
-#if defined(__SSE2__)
+#if defined(QELV_POLYGONIZE_SSE2)
     // Sixteen rows at a time: their bytes regrouped so that one register holds byte k of each
     // row in row order, then the sign bits of the sixteen bytes are the sixteen rows' bit
     // 8 k + 7; doubling the bytes brings up the next bit down.
@@ -217,7 +220,7 @@ inline uint32_t pairAt(uint32_t rowMask, int32_t x) {
     return (rowMask >> x) & 3u;
 }
 
-#if defined(__SSE2__)
+#if defined(QELV_POLYGONIZE_SSE2)
 // Lane `lane` of v in all four lanes.
 inline __m128 broadcastLane(__m128 v, int32_t lane) {
     switch (lane) {
