@@ -4,16 +4,13 @@
 
 #include <cstdint>
 
-#include "geometry/Point3.h"
+#include "data/ByteIndexedMesh.h"
 
 constexpr uint16_t CageVertexCount   = 184;
 constexpr uint16_t CageTriangleCount = 232;
 
-// The vertex array with the index array stored directly after it: three unsigned bytes a triangle,
-// counter-clockwise seen from inside the shell.
-struct CageMeshData {
-    Point3 vertices[CageVertexCount];
-    uint8_t indices[3 * CageTriangleCount];
-};
+// Triangles counter-clockwise seen from inside the shell.
+using CageMeshData = ByteIndexedMesh<CageVertexCount, CageTriangleCount>;
+static_assert(byteIndexedMeshIsPacked<CageVertexCount, CageTriangleCount>());
 
 extern const CageMeshData CageMesh;

@@ -4,16 +4,13 @@
 
 #include <cstdint>
 
-#include "geometry/Point3.h"
+#include "data/ByteIndexedMesh.h"
 
 constexpr uint16_t LogoVertexCount   = 189;
 constexpr uint16_t LogoTriangleCount = 184;
 
-// The vertex array with the index array stored directly after it: three unsigned bytes a triangle,
-// clockwise seen from +z.
-struct LogoMeshData {
-    Point3 vertices[LogoVertexCount];
-    uint8_t indices[3 * LogoTriangleCount];
-};
+// Triangles clockwise seen from +z.
+using LogoMeshData = ByteIndexedMesh<LogoVertexCount, LogoTriangleCount>;
+static_assert(byteIndexedMeshIsPacked<LogoVertexCount, LogoTriangleCount>());
 
 extern const LogoMeshData LogoMesh;

@@ -1,5 +1,5 @@
-// Tests of the built-in cage mesh: its layout in memory, its size, extents and radii, that every
-// triangle faces the centre, and that it is one closed shell but for six rims of 24 sides.
+// Tests of the built-in cage mesh: its extents and radii, that every triangle faces the centre, and
+// that it is one closed shell but for six rims of 24 sides.
 #include "data/CageMesh.h"
 
 #include <cmath>
@@ -24,13 +24,6 @@ int32_t index(int32_t triangle, int32_t corner) {
 }
 
 } // namespace
-
-TEST(CageMesh, IndicesFollowTheVerticesDirectly) {
-    EXPECT_EQ(2208u, offsetof(CageMeshData, indices));
-    EXPECT_EQ(2208u + 696u, sizeof(CageMeshData));
-    EXPECT_EQ(184, CageVertexCount);
-    EXPECT_EQ(232, CageTriangleCount);
-}
 
 TEST(CageMesh, EveryVertexIsUsedAndLiesInTheShellBetweenItsRadii) {
     std::vector<int32_t> uses(CageVertexCount, 0);

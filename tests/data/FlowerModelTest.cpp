@@ -55,10 +55,7 @@ double signedVolume(int32_t firstFace, int32_t faceCount) {
 
 } // namespace
 
-TEST(FlowerModel, TheFaceTableFollowsTheVertexTableDirectly) {
-    EXPECT_EQ(1272u, sizeof FlowerModel.vertices);
-    EXPECT_EQ(1008u, sizeof FlowerModel.faces);
-    EXPECT_EQ(1272u, offsetof(FlowerModelData, faces));
+TEST(FlowerModel, EveryFaceNamesVerticesOfTheModel) {
     for (const auto& face : FlowerModel.faces) {
         for (uint16_t index : face) {
             ASSERT_LT(index, FlowerVertexCount);

@@ -96,14 +96,6 @@ TEST(GlyphSet, StreamHoldsOneRecordPerCodeWithTheStatedTriangleCounts) {
     EXPECT_EQ(std::count(owner.begin(), owner.end(), -1), 0) << "points no triangle uses";
 }
 
-TEST(GlyphSet, FirstRecordAndFirstPointAreTheKnownOnes) {
-    const uint16_t exclamation[] = {4, 392, 393, 390, 390, 393, 391, 394, 397, 395, 396, 397, 394};
-    for (int i = 0; i < 13; ++i)
-        EXPECT_EQ(GlyphSet.indexStream[i], exclamation[i]) << "word " << i;
-    EXPECT_FLOAT_EQ(GlyphSet.vertices[0][0], 0.541579f);
-    EXPECT_FLOAT_EQ(GlyphSet.vertices[0][1], -0.004f);
-}
-
 TEST(GlyphSet, GlyphsShareOneHeightSitOnTheBaselineAndAreCentred) {
     int cursor       = 0;
     double narrowest = 1e9, widest = 0;

@@ -59,6 +59,21 @@ bool gapsWithin(const Shape& s, size_t least, size_t most) {
     return true;
 }
 
+// A word against its pattern: ":" the lone colon; "*" one or more lower-case letters; "*!" the
+// same followed by "!"; a number that many lower-case letters.
+bool wordMatches(std::string w, const std::string& pattern) {
+    if (pattern == ":")
+        return w == ":";
+    if (pattern == "*!") {
+        if (w.size() < 2 || w.back() != '!')
+            return false;
+        w.pop_back();
+    }
+    if (pattern[0] == '*')
+        return !w.empty() && lowerWord(w, w.size());
+    return lowerWord(w, std::stoul(pattern));
+}
+
 int trianglesOf(unsigned char code) {
     int cursor = 0;
     for (int c = GlyphFirstCode; c <= GlyphLastCode; ++c) {
@@ -80,55 +95,30 @@ TEST(GlyphTexts, StillAndWavingWordsHaveTheirLetterCounts) {
         EXPECT_TRUE(lowerWord(c.text, c.letters)) << "\"" << c.text << "\"";
 }
 
-TEST(GlyphTexts, EchoedPhraseIsFourWordsBetweenRunsOfSpaces) {
-    const std::string t = TextT8;
-    const Shape s       = shapeOf(t);
-    EXPECT_EQ(t.size(), 45u);
-    EXPECT_EQ(s.leading, 15u);
-    EXPECT_EQ(s.trailing, 16u);
-    ASSERT_EQ(s.words.size(), 4u);
-    const size_t letters[] = {4, 3, 2, 2};
-    for (size_t i = 0; i < 4; ++i)
-        EXPECT_TRUE(lowerWord(s.words[i], letters[i])) << s.words[i];
-    EXPECT_TRUE(gapsWithin(s, 1, 1));
-}
-
-TEST(GlyphTexts, FirstScrollerHasNineWordsWithItsColonAndExclamation) {
-    const std::string t = TextT9;
-    const Shape s       = shapeOf(t);
-    EXPECT_EQ(t.size(), 87u);
-    EXPECT_EQ(s.leading, 26u);
-    EXPECT_EQ(s.trailing, 2u);
-    ASSERT_EQ(s.words.size(), 10u); // nine words and the lone ":"
-    EXPECT_EQ(s.words[2], ":");
-    for (size_t i = 0; i < s.words.size(); ++i) {
-        if (i == 2)
-            continue;
-        std::string w = s.words[i];
-        if (i == 4) {
-            ASSERT_FALSE(w.empty());
-            EXPECT_EQ(w.back(), '!') << "the fourth word ends in !";
-            w.pop_back();
-        }
-        EXPECT_TRUE(lowerWord(w, w.size()) && !w.empty()) << s.words[i];
+TEST(GlyphTexts, PhrasesKeepTheirLengthsSpacesWordsAndPunctuation) {
+    struct Case {
+        const char* name;
+        const char* text;
+        size_t length, leading, trailing;
+        size_t leastGap, mostGap;       // spaces between neighbouring words
+        std::vector<std::string> words; // patterns, as wordMatches reads them
+    };
+    const Case cases[] = {
+        {"the echoed phrase", TextT8, 45, 15, 16, 1, 1, {"4", "3", "2", "2"}},
+        {"the first scroller", TextT9, 87, 26, 2, 1, 2, {"*", "*", ":", "*", "*!", "*", "*", "*", "*", "*"}},
+        {"the closing scroller", TextT10, 71, 25, 0, 1, 5, {"*", ":", "*", "*", "*", "*", ":", "*"}},
+    };
+    for (const Case& c : cases) {
+        const std::string t = c.text;
+        const Shape s       = shapeOf(t);
+        EXPECT_EQ(t.size(), c.length) << c.name;
+        EXPECT_EQ(s.leading, c.leading) << c.name;
+        EXPECT_EQ(s.trailing, c.trailing) << c.name;
+        EXPECT_TRUE(gapsWithin(s, c.leastGap, c.mostGap)) << c.name;
+        ASSERT_EQ(s.words.size(), c.words.size()) << c.name;
+        for (size_t i = 0; i < s.words.size(); ++i)
+            EXPECT_TRUE(wordMatches(s.words[i], c.words[i])) << c.name << ": \"" << s.words[i] << "\"";
     }
-    EXPECT_TRUE(gapsWithin(s, 1, 2));
-}
-
-TEST(GlyphTexts, ClosingScrollerHasSixWordsAndTwoColons) {
-    const std::string t = TextT10;
-    const Shape s       = shapeOf(t);
-    EXPECT_EQ(t.size(), 71u);
-    EXPECT_EQ(s.leading, 25u);
-    EXPECT_EQ(s.trailing, 0u);
-    ASSERT_EQ(s.words.size(), 8u); // six words and two lone ":"
-    for (size_t i = 0; i < s.words.size(); ++i) {
-        if (i == 1 || i == 6)
-            EXPECT_EQ(s.words[i], ":");
-        else
-            EXPECT_TRUE(lowerWord(s.words[i], s.words[i].size())) << s.words[i];
-    }
-    EXPECT_TRUE(gapsWithin(s, 1, 5));
 }
 
 TEST(GlyphTexts, EveryCharacterIsASpaceOrHasAGlyph) {

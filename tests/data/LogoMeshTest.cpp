@@ -1,5 +1,5 @@
-// Tests of the built-in logo mesh: its layout in memory, size and extents, flatness, that every
-// triangle runs clockwise seen from +z, that every vertex is used, and that no two triangles overlap.
+// Tests of the built-in logo mesh: its extents, flatness, that every triangle runs clockwise seen
+// from +z, that every vertex is used, and that no two triangles overlap.
 #include "data/LogoMesh.h"
 
 #include <algorithm>
@@ -47,13 +47,6 @@ bool overlap(const Flat s[3], const Flat t[3]) {
 }
 
 } // namespace
-
-TEST(LogoMesh, IndicesFollowTheVerticesDirectly) {
-    EXPECT_EQ(2268u, offsetof(LogoMeshData, indices));
-    EXPECT_EQ(2268u + 552u, sizeof(LogoMeshData));
-    EXPECT_EQ(189, LogoVertexCount);
-    EXPECT_EQ(184, LogoTriangleCount);
-}
 
 TEST(LogoMesh, FlatLetteringInItsBoxWithEveryVertexUsed) {
     std::vector<int32_t> uses(LogoVertexCount, 0);

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "tests/geometry/GridFixture.h"
+#include "tests/geometry/GeometryFixtures.h"
 
 namespace {
 

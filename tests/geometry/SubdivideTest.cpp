@@ -8,28 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/geometry/GeometryFixtures.h"
+
 namespace {
-
-// A chain that gives its levels back when the test ends.
-struct Chain {
-    SampleLevel* head;
-    explicit Chain(SampleLevel* h) : head(h) {}
-    ~Chain() { releaseSampleChain(head); }
-    Chain(const Chain&)            = delete;
-    Chain& operator=(const Chain&) = delete;
-
-    const SampleLevel* level(int32_t depth) const {
-        const SampleLevel* l = head;
-        for (int32_t d = 0; d < depth && l != nullptr; ++d) {
-            l = l->next;
-        }
-        return l;
-    }
-    Point3 point(int32_t depth, int32_t index) const {
-        const float* p = level(depth)->items + 3 * index;
-        return Point3{p[0], p[1], p[2]};
-    }
-};
 
 void expectPoint(Point3 expected, Point3 actual) {
     EXPECT_FLOAT_EQ(expected.x, actual.x);

@@ -11,7 +11,7 @@
 #include <numeric>
 #include <vector>
 
-#include "tests/geometry/GridFixture.h"
+#include "tests/geometry/GeometryFixtures.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "geometry/Subdivide.h"
 #include "platform/headless/HeadlessContext.h"
 #include "scenes/SceneRings.h"
+#include "tests/geometry/GeometryFixtures.h"
 #include "tests/scenes/ScenePicture.h"
 
 namespace {
@@ -33,15 +34,6 @@ std::vector<Drawn> drawnPoints(const SampleLevel* chain) {
     forEachDrawnPoint(chain, [&](float x, float y, float z) { points.push_back({x, y, z}); });
     return points;
 }
-
-// A chain that gives its levels back when the test ends.
-struct Chain {
-    SampleLevel* head;
-    explicit Chain(SampleLevel* h) : head(h) {}
-    ~Chain() { releaseSampleChain(head); }
-    Chain(const Chain&)            = delete;
-    Chain& operator=(const Chain&) = delete;
-};
 
 } // namespace
 

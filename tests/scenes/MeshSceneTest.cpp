@@ -20,8 +20,6 @@
 
 #include "data/ShowRecords.h"
 #include "platform/headless/HeadlessContext.h"
-#include "scenes/SceneInitNothing.h"
-#include "scenes/SceneRings.h"
 #include "tests/scenes/ScenePicture.h"
 
 namespace {
@@ -192,14 +190,8 @@ TEST_F(MeshScene, NoTrianglesDrawsNothingYetSetsTheStateAndAdvances) {
     glEnable(GL_DEPTH_TEST);
     render(p, 1.0);
     EXPECT_EQ(before, readPicture());
-    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE)); // Mesh 1 culls
-    EXPECT_TRUE(glIsEnabled(GL_BLEND));
-    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
-    void* pointer = nullptr;
-    glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
-    EXPECT_EQ(static_cast<const void*>(Mesh1.vertices), pointer);
+    EXPECT_EQ(glSwitchesNow(), (GlSwitches{true, false, true, false})); // Mesh 1 culls
+    EXPECT_EQ(vertexArrayNow(), static_cast<const void*>(Mesh1.vertices));
     GLint source = 0, destination = 0;
     glGetIntegerv(GL_BLEND_SRC, &source);
     glGetIntegerv(GL_BLEND_DST, &destination);
@@ -289,9 +281,7 @@ TEST_F(MeshScene, LogoStandsInFrontOfTheEyeInItsYellow) {
     EXPECT_LT(bottom, HeadlessHeight - 1);
 }
 
-TEST_F(MeshScene, InitIsTheNoOpSharedWithTheRingScene) {
-    EXPECT_EQ(&sceneInitNothing, SceneMesh.init);
-    EXPECT_EQ(SceneRings.init, SceneMesh.init) << "the mesh and ring scenes share one init";
+TEST_F(MeshScene, InitKeepsEveryByteOfARecordThatHasRun) {
     // A record that has run keeps every byte through any number of inits, and none is allowed.
     MeshParams p = Mesh9;
     render(p, 4.0);

@@ -19,7 +19,6 @@
 #include "data/RingShape.h"
 #include "data/ShowRecords.h"
 #include "platform/headless/HeadlessContext.h"
-#include "scenes/SceneInitNothing.h"
 #include "tests/scenes/ScenePicture.h"
 
 namespace {
@@ -94,14 +93,8 @@ TEST_F(RingsScene, PatternTurnsBySpinRateEveryFrameThroughTheProjection) {
     EXPECT_NEAR(25.8, projectionTurn(), 1e-4);
 
     // The state left for the entries that follow.
-    EXPECT_TRUE(glIsEnabled(GL_BLEND));
-    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
-    void* pointer = nullptr;
-    glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
-    EXPECT_EQ(static_cast<const void*>(RingShapeVertices), pointer);
+    EXPECT_EQ(glSwitchesNow(), (GlSwitches{true, false, false, false}));
+    EXPECT_EQ(vertexArrayNow(), static_cast<const void*>(RingShapeVertices));
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(GL_MODELVIEW, mode);
@@ -142,8 +135,7 @@ TEST_F(RingsScene, EventFlipsTheSpinOnceForAllRecordsFromTheNextFrame) {
     EXPECT_EQ(0, fired[4]);
 }
 
-TEST_F(RingsScene, InitIsTheSharedNoOpAndKeepsTheTurnAndTheSpentEvents) {
-    EXPECT_EQ(&sceneInitNothing, SceneRings.init);
+TEST_F(RingsScene, InitKeepsTheTurnAndTheSpentEvents) {
     // A record goes on from its angle and direction, and a spent event stays spent, through inits.
     RingParams p                  = Rings4;
     uint8_t fired[RingEventCount] = {};

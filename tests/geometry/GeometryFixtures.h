@@ -1,5 +1,6 @@
-// Test fixtures over ScalarGrid: a cube grid and the 8-sample ball kernel, freed at the end of the
-// test, with the sample reads and sums the grid and blob tests compare.
+// Test fixtures over the geometry records, each given back to the heap when the test ends: a cube
+// ScalarGrid, the 8-sample ball kernel (with the sample reads and sums the grid and blob tests
+// compare) and a subdivision sample chain.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <numeric>
 
 #include "geometry/ScalarGrid.h"
+#include "geometry/Subdivide.h"
 
 struct Grid {
     ScalarGrid* grid;
@@ -36,4 +38,25 @@ struct Kernel {
     }
     float at(int32_t x, int32_t y, int32_t z) const { return grid->values[gridIndex(*grid, x, y, z)]; }
     double sum() const { return std::accumulate(grid->values, grid->values + 512, 0.0); }
+};
+
+// A chain that gives its levels back when the test ends.
+struct Chain {
+    SampleLevel* head;
+    explicit Chain(SampleLevel* h) : head(h) {}
+    ~Chain() { releaseSampleChain(head); }
+    Chain(const Chain&)            = delete;
+    Chain& operator=(const Chain&) = delete;
+
+    const SampleLevel* level(int32_t depth) const {
+        const SampleLevel* l = head;
+        for (int32_t d = 0; d < depth && l != nullptr; ++d) {
+            l = l->next;
+        }
+        return l;
+    }
+    Point3 point(int32_t depth, int32_t index) const {
+        const float* p = level(depth)->items + 3 * index;
+        return Point3{p[0], p[1], p[2]};
+    }
 };
