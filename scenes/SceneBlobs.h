@@ -36,7 +36,7 @@ struct BlobScene {
     int32_t spriteFrame;   // phase of the sprite selection, +1 every sprite pass
 };
 
-// The one instance of the scene's state.
+// The scene's state, for the tests to read and set.
 BlobScene& blobsState();
 
 // One simulation step at t seconds: fades the field by 0.4 and stamps the kernel at the blobs'
@@ -47,5 +47,6 @@ void stepBlobs(ScalarGrid& field, const ScalarGrid& kernel, float t, int32_t ord
 // call only starts the clock) and returns the number of steps run.
 int32_t catchUpBlobs(BlobScene& blobs, const ShowTime& time);
 
-// Catch-up, polygonization and drawing of one layer.
+// Catches up, polygonizes the field at the layer's level and draws the layer over a darkening of
+// the picture; lastStepTime becomes the frame's seconds.
 void drawBlobLayer(BlobScene& blobs, const ShowTime& time, const BlobLayer& layer);

@@ -58,7 +58,7 @@ struct CrawlerScene {
     CrawlRandom random;
 };
 
-// The one instance of the scene's state.
+// The scene's state, for the tests to read and set.
 CrawlerScene& crawlersState();
 
 // Sets the generator's state and its steps per draw.

@@ -20,7 +20,7 @@ struct FieldScene {
     float lastSeconds;     // seconds of show time at the previous render
 };
 
-// The one instance of the scene's state.
+// The scene's state, for the tests to read and set.
 FieldScene& fieldState();
 
 // Writes sample (x, y, z) = 4 (x - 16)^2 + 8 (y - 16) (z - 16) for the 32,768 samples: at level 40
