@@ -23,7 +23,7 @@ const uint8_t RingShapeIndices[3 * RingShapeTriangleCount] = {
     6, 3, 5,
 };
 
-const RingEvent RingEvents[RingEventCount] = {
+const SongPos RingEvents[RingEventCount] = {
     // order  row
     {  1,     52 },
     {  2,     48 },

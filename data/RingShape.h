@@ -13,5 +13,5 @@ constexpr int8_t RingEventCount          = 5;
 
 extern const Point3 RingShapeVertices[RingShapeVertexCount];       // x, y, z, view units, z = 0
 extern const uint8_t RingShapeIndices[3 * RingShapeTriangleCount]; // three vertex indices a triangle
-extern const RingEvent RingEvents[RingEventCount];                 // (order, row)
+extern const SongPos RingEvents[RingEventCount];                   // (order, row)
 extern uint8_t RingEventsFired[RingEventCount];                    // all 0 at start, never reset
