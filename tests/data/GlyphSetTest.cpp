@@ -57,7 +57,7 @@ struct Expected {
     int holes;
 };
 // clang-format off
-const Expected expectedGlyphs[] = {
+const Expected ExpectedGlyphs[] = {
     {'!', 4, 2, 0}, {'.', 2, 1, 0}, {':', 4, 2, 0},
     {'a', 21, 1, 1}, {'b', 29, 1, 1}, {'c', 13, 1, 0}, {'d', 17, 1, 1}, {'e', 24, 1, 1}, {'f', 8, 1, 0},
     {'g', 18, 1, 0}, {'h', 10, 1, 0}, {'i', 2, 1, 0}, {'j', 6, 1, 0}, {'k', 18, 1, 0}, {'l', 4, 1, 0},
@@ -68,7 +68,7 @@ const Expected expectedGlyphs[] = {
 // clang-format on
 
 const Expected* expectedFor(int code) {
-    for (const Expected& e : expectedGlyphs)
+    for (const Expected& e : ExpectedGlyphs)
         if (static_cast<unsigned char>(e.character) == code)
             return &e;
     return nullptr;

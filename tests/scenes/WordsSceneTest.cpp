@@ -434,7 +434,7 @@ namespace {
 
 // Every glyph drawn alone at the smallest size the show uses (scale 0.8, as the waving words), at the
 // middle of the frame, as a bitmap of the covered pixels of the box round the middle that holds it.
-constexpr int boxLeft = 240, boxTop = 180, boxWidth = 160, boxHeight = 90; // pixels
+constexpr int BoxLeft = 240, BoxTop = 180, BoxWidth = 160, BoxHeight = 90; // pixels
 
 std::vector<uint8_t> glyphBitmap(unsigned char code) {
     char cell[1]              = {static_cast<char>(code)};
@@ -454,14 +454,14 @@ std::vector<uint8_t> glyphBitmap(unsigned char code) {
     long outside                    = 0;
     for (int y = 0; y < HeadlessHeight; ++y)
         for (int x = 0; x < HeadlessWidth; ++x)
-            if (x < boxLeft || x >= boxLeft + boxWidth || y < boxTop || y >= boxTop + boxHeight)
+            if (x < BoxLeft || x >= BoxLeft + BoxWidth || y < BoxTop || y >= BoxTop + BoxHeight)
                 outside += rgba[static_cast<size_t>(y * HeadlessWidth + x) * 4] > 127;
     EXPECT_EQ(outside, 0) << "'" << static_cast<char>(code) << "' reaches out of its box";
-    std::vector<uint8_t> bitmap(static_cast<size_t>(boxWidth * boxHeight));
-    for (int y = 0; y < boxHeight; ++y)
-        for (int x = 0; x < boxWidth; ++x)
-            bitmap[static_cast<size_t>(y * boxWidth + x)] =
-                rgba[static_cast<size_t>((boxTop + y) * HeadlessWidth + boxLeft + x) * 4] > 127;
+    std::vector<uint8_t> bitmap(static_cast<size_t>(BoxWidth * BoxHeight));
+    for (int y = 0; y < BoxHeight; ++y)
+        for (int x = 0; x < BoxWidth; ++x)
+            bitmap[static_cast<size_t>(y * BoxWidth + x)] =
+                rgba[static_cast<size_t>((BoxTop + y) * HeadlessWidth + BoxLeft + x) * 4] > 127;
     return bitmap;
 }
 
