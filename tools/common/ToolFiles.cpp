@@ -219,3 +219,19 @@ bool WriteOutputFile(const std::string& path, const void* data, size_t size, std
 bool WriteOutputFile(const std::string& path, const std::string& text, std::string& error) {
     return WriteOutputFile(path, text.data(), text.size(), error);
 }
+
+CommittedFile CompareCommittedFile(const std::string& path, const std::string& text, int& line,
+                                   std::string& error) {
+    std::string committed;
+    if (!ReadInputFile(path, committed, error))
+        return CommittedFile::Unreadable;
+    if (committed == text)
+        return CommittedFile::Same;
+    size_t at = 0;
+    line      = 1;
+    while (at < committed.size() && at < text.size() && committed[at] == text[at]) {
+        line += committed[at] == '\n';
+        ++at;
+    }
+    return CommittedFile::Differs;
+}

@@ -49,3 +49,11 @@ void OutputAbandon(OutputFile& out);
 // Writes a whole output at once: open, write, commit.
 bool WriteOutputFile(const std::string& path, const void* data, size_t size, std::string& error);
 bool WriteOutputFile(const std::string& path, const std::string& text, std::string& error);
+
+// How a committed generated file stands against the text its source gives now.
+enum class CommittedFile { Same, Differs, Unreadable };
+
+// Reads the committed file at path and compares it with text. Differs: line is the line (from 1)
+// of the first byte where they part. Unreadable: error says why, as ReadInputFile does.
+CommittedFile CompareCommittedFile(const std::string& path, const std::string& text, int& line,
+                                   std::string& error);

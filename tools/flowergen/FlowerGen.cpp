@@ -410,24 +410,20 @@ int main(int argc, char** argv) {
     const std::string text = dataFile(model);
     std::string error;
     if (check) {
-        std::string committed;
-        if (!ReadInputFile(words[1], committed, error)) {
-            std::fprintf(stderr, "qelv-flowergen: %s\n", error.c_str());
-            return 1;
-        }
-        if (committed != text) {
-            size_t at      = 0;
-            int lineNumber = 1;
-            while (at < committed.size() && at < text.size() && committed[at] == text[at]) {
-                lineNumber += committed[at] == '\n';
-                ++at;
-            }
+        int lineNumber = 0;
+        switch (CompareCommittedFile(words[1], text, lineNumber, error)) {
+        case CommittedFile::Same:
+            std::printf("%s matches %s\n", words[1].c_str(), source.c_str());
+            return 0;
+        case CommittedFile::Differs:
             std::fprintf(stderr, "qelv-flowergen: %s differs from what %s gives, from line %d on\n",
                          words[1].c_str(), source.c_str(), lineNumber);
             return 1;
+        case CommittedFile::Unreadable:
+            break;
         }
-        std::printf("%s matches %s\n", words[1].c_str(), source.c_str());
-        return 0;
+        std::fprintf(stderr, "qelv-flowergen: %s\n", error.c_str());
+        return 1;
     }
     if (!WriteOutputFile(words[1], text, error)) {
         std::fprintf(stderr, "qelv-flowergen: %s\n", error.c_str());

@@ -113,11 +113,11 @@ bool bridgeHole(const std::vector<PlanePoint>& points, std::vector<int>& ring, c
 
 } // namespace
 
-double doubledArea(PlanePoint a, PlanePoint b, PlanePoint c) {
+double DoubledPlaneArea(PlanePoint a, PlanePoint b, PlanePoint c) {
     return cross(a, b, c);
 }
 
-bool triangulatePiece(const std::vector<PlanePoint>& points, const std::vector<std::vector<int>>& contours,
+bool TriangulatePiece(const std::vector<PlanePoint>& points, const std::vector<std::vector<int>>& contours,
                       std::vector<std::array<int, 3>>& triangles, std::string& error) {
     std::vector<int> ring = contours[0];
     if (contourArea(points, ring) < 0)

@@ -14,8 +14,8 @@ struct PlanePoint {
 // contours[0] is the outline, the rest are holes; each is a list of indices into points, in either
 // turning sense. On success fills triangles (indices into points, clockwise seen from +z, y up) and
 // returns true; otherwise returns false with a reason in error.
-bool triangulatePiece(const std::vector<PlanePoint>& points, const std::vector<std::vector<int>>& contours,
+bool TriangulatePiece(const std::vector<PlanePoint>& points, const std::vector<std::vector<int>>& contours,
                       std::vector<std::array<int, 3>>& triangles, std::string& error);
 
 // Twice the signed area of the triangle a, b, c: positive when counter-clockwise (y up).
-double doubledArea(PlanePoint a, PlanePoint b, PlanePoint c);
+double DoubledPlaneArea(PlanePoint a, PlanePoint b, PlanePoint c);

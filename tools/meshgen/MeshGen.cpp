@@ -149,16 +149,20 @@ int main(int argc, char** argv) {
             meshDataText(mesh, target.comment, target.header, target.type, target.object);
         const std::string path = root + "/" + target.output;
         if (check) {
-            std::string committed;
-            if (!ReadInputFile(path, committed, error)) {
-                std::fprintf(stderr, "qelv-meshgen: %s\n", error.c_str());
-                status = 1;
-            } else if (committed != text) {
+            int differing = 0;
+            switch (CompareCommittedFile(path, text, differing, error)) {
+            case CommittedFile::Same:
+                std::printf("%s matches %s\n", target.output, target.source);
+                break;
+            case CommittedFile::Differs:
                 std::fprintf(stderr, "qelv-meshgen: %s differs from what %s gives; run qelv-meshgen\n",
                              target.output, target.source);
                 status = 1;
-            } else {
-                std::printf("%s matches %s\n", target.output, target.source);
+                break;
+            case CommittedFile::Unreadable:
+                std::fprintf(stderr, "qelv-meshgen: %s\n", error.c_str());
+                status = 1;
+                break;
             }
         } else if (!WriteOutputFile(path, text, error)) {
             std::fprintf(stderr, "qelv-meshgen: %s\n", error.c_str());
