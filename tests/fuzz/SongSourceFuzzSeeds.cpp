@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kSmallSong = R"(@@ song.txt
+const char* const SmallSong = R"(@@ song.txt
 title small
 speed 4
 tempo 140
@@ -70,7 +70,7 @@ rows 4
 )";
 
 // Every recipe number at the ends of its range, on short samples of each loop kind.
-const char* const kRangeEnds = R"(@@ song.txt
+const char* const RangeEnds = R"(@@ song.txt
 speed 31
 tempo 255
 flags 65535
@@ -130,6 +130,6 @@ std::string folderBundle(const fs::path& folder) {
 } // namespace
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
-    return {bytes(kSmallSong), bytes(kRangeEnds),
+    return {bytes(SmallSong), bytes(RangeEnds),
             bytes(folderBundle(fs::path(QELV_SOURCE_DIR) / "data" / "song"))};
 }

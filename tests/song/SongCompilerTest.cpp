@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string kSource = std::string(QELV_SOURCE_DIR) + "/data/song";
+const std::string SongFolder = std::string(QELV_SOURCE_DIR) + "/data/song";
 
 struct Built {
     SongSource source;
@@ -24,8 +24,8 @@ const Built& built() {
     static const Built b = [] {
         Built out;
         std::string error;
-        EXPECT_TRUE(ReadSongSource(kSource, out.source, error)) << error;
-        EXPECT_TRUE(BuildSongImage(kSource, out.image, error)) << error;
+        EXPECT_TRUE(ReadSongSource(SongFolder, out.source, error)) << error;
+        EXPECT_TRUE(BuildSongImage(SongFolder, out.image, error)) << error;
         return out;
     }();
     return b;
@@ -213,6 +213,6 @@ TEST(SongCompiler, PatternBreaksStandAfterTheStatedRows) {
 TEST(SongCompiler, TheSameSourceGivesTheSameBytes) {
     std::vector<uint8_t> again;
     std::string error;
-    ASSERT_TRUE(BuildSongImage(kSource, again, error)) << error;
+    ASSERT_TRUE(BuildSongImage(SongFolder, again, error)) << error;
     EXPECT_EQ(again, built().image);
 }

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kSource = fs::path(QELV_SOURCE_DIR) / "data" / "song";
+const fs::path SongFolder = fs::path(QELV_SOURCE_DIR) / "data" / "song";
 
 // A copy of data/song in a fresh folder under the build tree, with lines of one file replaced.
 fs::path copyWithLines(const std::string& tag, const std::string& file,
@@ -20,7 +20,7 @@ fs::path copyWithLines(const std::string& tag, const std::string& file,
     const fs::path dir = fs::path(QELV_BINARY_DIR) / "song-source-tests" / tag;
     fs::remove_all(dir);
     fs::create_directories(dir);
-    fs::copy(kSource, dir, fs::copy_options::recursive);
+    fs::copy(SongFolder, dir, fs::copy_options::recursive);
     std::ifstream in(dir / file);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);)
@@ -57,17 +57,17 @@ int lineStarting(const fs::path& path, const std::string& prefix) {
 TEST(SongSource, TheCommittedSourceReads) {
     SongSource song;
     std::string error;
-    ASSERT_TRUE(ReadSongSource(kSource.string(), song, error)) << error;
+    ASSERT_TRUE(ReadSongSource(SongFolder.string(), song, error)) << error;
     EXPECT_EQ(song.instruments.size(), 15u);
     EXPECT_EQ(song.patterns.size(), 16u);
     EXPECT_EQ(song.orders.size(), 17u);
 }
 
 TEST(SongSource, AMistakeIsReportedWithItsFileAndLine) {
-    const fs::path patterns = kSource / "patterns" / "pattern-03.txt";
+    const fs::path patterns = SongFolder / "patterns" / "pattern-03.txt";
     const int row5          = lineStarting(patterns, "05 |");
-    const int tempoLine     = lineStarting(kSource / "song.txt", "tempo");
-    const int kickLine      = lineStarting(kSource / "instruments.txt", "instrument 1 ");
+    const int tempoLine     = lineStarting(SongFolder / "song.txt", "tempo");
+    const int kickLine      = lineStarting(SongFolder / "instruments.txt", "instrument 1 ");
     ASSERT_GT(row5, 0);
     ASSERT_GT(tempoLine, 0);
     ASSERT_GT(kickLine, 0);
@@ -89,8 +89,8 @@ TEST(SongSource, AMistakeIsReportedWithItsFileAndLine) {
     };
     const std::string badNote   = row5With("H-4 01 v40 ...");
     const std::string badEffect = row5With("C-4 01 v40 Z1");
-    const int restartLine       = lineStarting(kSource / "song.txt", "restart");
-    const int toneLine          = lineStarting(kSource / "instruments.txt", "    tone shape=sine hz=190");
+    const int restartLine       = lineStarting(SongFolder / "song.txt", "restart");
+    const int toneLine          = lineStarting(SongFolder / "instruments.txt", "    tone shape=sine hz=190");
     ASSERT_GT(restartLine, 0);
     ASSERT_GT(toneLine, 0);
     struct Case {
@@ -146,7 +146,7 @@ TEST(SongSource, AMistakeIsReportedWithItsFileAndLine) {
 TEST(SongSource, EveryEffectOfThePlayerIsRead) {
     // Each effect the notation lists, in a cell of pattern 3, row 5, becomes its effect number and
     // parameter: the extended group E x y as 36 + x with parameter y.
-    const fs::path patterns = kSource / "patterns" / "pattern-03.txt";
+    const fs::path patterns = SongFolder / "patterns" / "pattern-03.txt";
     const int row5          = lineStarting(patterns, "05 |");
     ASSERT_GT(row5, 0);
     struct Case {
@@ -174,7 +174,7 @@ TEST(SongSource, EveryEffectOfThePlayerIsRead) {
 }
 
 TEST(SongSource, ARecipeThatGivesSilenceIsNamedWithItsInstrumentsLine) {
-    const int kickLine = lineStarting(kSource / "instruments.txt", "instrument 1 ");
+    const int kickLine = lineStarting(SongFolder / "instruments.txt", "instrument 1 ");
     fs::path dir;
     {
         // Every recipe line of the kick at gain 0.
@@ -201,7 +201,7 @@ TEST(SongSource, ARecipeThatGivesSilenceIsNamedWithItsInstrumentsLine) {
 
 TEST(SongSource, ASongTooHeavyToSynthesiseQuicklyIsRefusedAtTheStepThatTipsIt) {
     // A one-shot kick of 2^20 values with a 16-voice wave of 512 partials: minutes of synthesis.
-    const fs::path instruments = kSource / "instruments.txt";
+    const fs::path instruments = SongFolder / "instruments.txt";
     const int kickLine         = lineStarting(instruments, "instrument 1 ");
     const int sampleLine       = lineStarting(instruments, "    sample 8bit end 1252 loop none");
     const int toneLine         = lineStarting(instruments, "    tone shape=sine hz=190");
@@ -225,7 +225,7 @@ TEST(SongSource, AnInstrumentWhoseDesignNoteDoesNotMoveItsSampleIsNamed) {
     // A transpose that makes the design note play at step 0 leaves no playback rate to tune the
     // recipe to (the synthesis divided by it, and a detuned wave's voices overflowed 64 bits): the
     // kick (C-4, tones and noise) and the warm pad (C-5, a wave of three voices).
-    const fs::path instruments = kSource / "instruments.txt";
+    const fs::path instruments = SongFolder / "instruments.txt";
     struct Case {
         const char* instrument;
         const char* transpose;
@@ -258,43 +258,35 @@ TEST(SongSource, AnInstrumentWhoseDesignNoteDoesNotMoveItsSampleIsNamed) {
     }
 }
 
-TEST(SongSource, AFolderWhereAFileBelongsIsNamed) {
-    for (const std::string file : {"song.txt", "instruments.txt", "patterns/pattern-03.txt"}) {
-        SCOPED_TRACE(file);
-        const fs::path dir = fs::path(QELV_BINARY_DIR) / "song-source-tests" / "folder";
+TEST(SongSource, AFileThatCannotBeReadIsNamed) {
+    // What stands where a source file belongs: a folder, an endless device, or nothing.
+    enum class Put { Folder, EndlessDevice, Nothing };
+    struct Case {
+        const char* file;
+        Put put;
+        const char* expect; // the message after "PATH: "
+    };
+    const Case cases[] = {
+        {"song.txt", Put::Folder, "is a folder"},
+        {"instruments.txt", Put::Folder, "is a folder"},
+        {"patterns/pattern-03.txt", Put::Folder, "is a folder"},
+        {"patterns/pattern-03.txt", Put::EndlessDevice, "too large (more than 16 MiB)"},
+        {"patterns/pattern-12.txt", Put::Nothing, "cannot be read (No such file or directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path dir = fs::path(QELV_BINARY_DIR) / "song-source-tests" / "unreadable";
         fs::remove_all(dir);
         fs::create_directories(dir);
-        fs::copy(kSource, dir, fs::copy_options::recursive);
-        fs::remove(dir / file);
-        fs::create_directories(dir / file / "inside");
+        fs::copy(SongFolder, dir, fs::copy_options::recursive);
+        fs::remove(dir / c.file);
+        if (c.put == Put::Folder)
+            fs::create_directories(dir / c.file / "inside");
+        else if (c.put == Put::EndlessDevice)
+            fs::create_symlink("/dev/zero", dir / c.file);
         SongSource song;
         std::string error;
         EXPECT_FALSE(ReadSongSource(dir.string(), song, error));
-        EXPECT_EQ(error, (dir / file).string() + ": is a folder");
+        EXPECT_EQ(error, (dir / c.file).string() + ": " + c.expect);
     }
-}
-
-TEST(SongSource, AnEndlessFileWhereAFileBelongsIsNamed) {
-    const fs::path dir = fs::path(QELV_BINARY_DIR) / "song-source-tests" / "endless";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy(kSource, dir, fs::copy_options::recursive);
-    fs::remove(dir / "patterns" / "pattern-03.txt");
-    fs::create_symlink("/dev/zero", dir / "patterns" / "pattern-03.txt");
-    SongSource song;
-    std::string error;
-    EXPECT_FALSE(ReadSongSource(dir.string(), song, error));
-    EXPECT_EQ(error.rfind((dir / "patterns" / "pattern-03.txt").string() + ": too large", 0), 0u) << error;
-}
-
-TEST(SongSource, AMissingPatternFileIsNamed) {
-    const fs::path dir = fs::path(QELV_BINARY_DIR) / "song-source-tests" / "missing";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy(kSource, dir, fs::copy_options::recursive);
-    fs::remove(dir / "patterns" / "pattern-12.txt");
-    SongSource song;
-    std::string error;
-    EXPECT_FALSE(ReadSongSource(dir.string(), song, error));
-    EXPECT_NE(error.find("pattern-12.txt: cannot be read"), std::string::npos) << error;
 }

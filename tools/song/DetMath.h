@@ -9,16 +9,16 @@
 
 namespace detmath {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double Pi = 3.14159265358979323846;
 
 // sin(x) by reduction to [-pi/2, pi/2] and a Taylor series to x^21 (error below 1e-15).
 inline double Sin(double x) {
-    double turns = std::floor(x / (2.0 * kPi) + 0.5);
-    double r     = x - turns * (2.0 * kPi); // -pi .. pi
-    if (r > kPi / 2.0)
-        r = kPi - r;
-    else if (r < -kPi / 2.0)
-        r = -kPi - r;
+    double turns = std::floor(x / (2.0 * Pi) + 0.5);
+    double r     = x - turns * (2.0 * Pi); // -pi .. pi
+    if (r > Pi / 2.0)
+        r = Pi - r;
+    else if (r < -Pi / 2.0)
+        r = -Pi - r;
     const double r2 = r * r;
     double term     = r;
     double sum      = r;
@@ -30,7 +30,7 @@ inline double Sin(double x) {
 }
 
 inline double Cos(double x) {
-    return Sin(x + kPi / 2.0);
+    return Sin(x + Pi / 2.0);
 }
 
 // 2^x: the fraction by a Taylor series of e^(f ln 2), whole powers by doubling or halving. Below

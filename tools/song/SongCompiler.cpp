@@ -58,10 +58,10 @@ bool DescribeSong(const SongSource& song, ModuleDescription& d, std::string& err
         for (const RecipeStep& step : ins.recipe) {
             const double stepWork = SynthesisWork(ins, step, song.tuningHz);
             work += stepWork;
-            if (work > kSynthesisWorkLimit) {
+            if (work > SynthesisWorkLimit) {
                 char figures[160];
                 std::snprintf(figures, sizeof figures, "more than %.0f units (this step %.0f)",
-                              kSynthesisWorkLimit, stepWork);
+                              SynthesisWorkLimit, stepWork);
                 error = "instruments.txt:" + std::to_string(step.line) +
                         ": the song's synthesis would take " + figures +
                         ": shorten the samples, or use fewer voices or partials";

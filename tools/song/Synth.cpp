@@ -49,7 +49,7 @@ uint32_t mix(uint32_t a, uint32_t b, uint32_t c) {
 // Weight of a step at value i from its in/out fade ranges (raised cosine ramps).
 double window(const RecipeStep& step, int64_t i) {
     double w  = 1.0;
-    auto ramp = [](double x) { return 0.5 - 0.5 * detmath::Cos(detmath::kPi * x); }; // 0..1 -> 0..1
+    auto ramp = [](double x) { return 0.5 - 0.5 * detmath::Cos(detmath::Pi * x); }; // 0..1 -> 0..1
     if (step.inFrom >= 0) {
         if (i < step.inFrom)
             w = 0.0;
@@ -108,7 +108,7 @@ void addWave(const InstrumentSource& ins, const RecipeStep& step, double tuningH
         cosTable.resize(static_cast<size_t>(grid));
         for (int64_t q = 0; q < grid; ++q)
             cosTable[static_cast<size_t>(q)] =
-                detmath::Cos(2.0 * detmath::kPi * static_cast<double>(q) / static_cast<double>(grid));
+                detmath::Cos(2.0 * detmath::Pi * static_cast<double>(q) / static_cast<double>(grid));
     }
     // The step's fade weights, once for all its partials.
     std::vector<double> weights(out.size());
@@ -138,7 +138,7 @@ void addWave(const InstrumentSource& ins, const RecipeStep& step, double tuningH
                         q += grid;
                     c = cosTable[static_cast<size_t>(q)];
                 } else {
-                    c = detmath::Cos(2.0 * detmath::kPi * h * voiceCycles * static_cast<double>(i));
+                    c = detmath::Cos(2.0 * detmath::Pi * h * voiceCycles * static_cast<double>(i));
                 }
                 out[i] += w * a * c;
             }
@@ -147,7 +147,7 @@ void addWave(const InstrumentSource& ins, const RecipeStep& step, double tuningH
 }
 
 double shapeAt(WaveShape shape, double phase) {
-    const double turn = phase / (2.0 * detmath::kPi);
+    const double turn = phase / (2.0 * detmath::Pi);
     const double frac = turn - std::floor(turn);
     switch (shape) {
     case WaveShape::Sine:
@@ -173,7 +173,7 @@ void addTone(const InstrumentSource& ins, const RecipeStep& step, std::vector<do
         const double ms = 1000.0 * static_cast<double>(i) / rate;
         out[i] += step.gain * window(step, static_cast<int64_t>(i)) * envelope(step, ms) *
                   shapeAt(step.shape, phase);
-        phase += 2.0 * detmath::kPi * (target + offset) / rate;
+        phase += 2.0 * detmath::Pi * (target + offset) / rate;
         offset *= glide;
     }
 }
@@ -184,7 +184,7 @@ struct Filter {
     // The filter stays stable while f^2 + 2 q f < 4; f is kept below f^2 + 2 q f = 3.6.
     Filter(double hz, double rate, double damping) : q(damping) {
         const double fc = std::min(hz, rate * 0.2);
-        f               = std::min(2.0 * detmath::Sin(detmath::kPi * fc / rate), std::sqrt(q * q + 3.6) - q);
+        f               = std::min(2.0 * detmath::Sin(detmath::Pi * fc / rate), std::sqrt(q * q + 3.6) - q);
     }
     double high(double in) {
         low += f * band;

@@ -25,7 +25,7 @@ std::vector<double> WaveVoiceCycles(const InstrumentSource& instrument, const Re
 // noise, two for a drive.
 double SynthesisWork(const InstrumentSource& instrument, const RecipeStep& step, double tuningHz);
 // The most work a whole song's synthesis may take: about a second.
-constexpr double kSynthesisWorkLimit = 134217728.0;
+constexpr double SynthesisWorkLimit = 134217728.0;
 
 // The sample of an instrument: end + 1 values, full-scale 8-bit (-128..127) or 16-bit values.
 // tuningHz is what written C-4 sounds at octave 0. False with a message when the recipe gives
