@@ -112,27 +112,6 @@ TEST(CaptureOptions, ParsesEveryOptionAndDefaultsToTheWholeShowAsVideo) {
     EXPECT_EQ(options.song, "x.qxm");
 }
 
-TEST(CaptureOptions, RejectsMistakesWithAMessage) {
-    const std::vector<std::vector<const char*>> bad = {
-        {"qelv-capture", "--fps"},      // no value
-        {"qelv-capture", "--fps", "0"}, // out of range
-        {"qelv-capture", "--fps", "30x"},
-        {"qelv-capture", "--at", "7", "--png", "a"}, // no row
-        {"qelv-capture", "--at", "7:256", "--png", "a"},
-        {"qelv-capture", "--at", "7:0"},    // --at without --png
-        {"qelv-capture", "--png", "a.png"}, // --png without --at
-        {"qelv-capture", "--to", ":3"},
-        {"qelv-capture", "--speed", "2"}, // unknown
-    };
-    for (const auto& args : bad) {
-        CaptureOptions options;
-        CommandLine line("qelv-capture", CaptureUsage(), static_cast<int>(args.size()), args.data());
-        ParseCaptureOptions(line, options);
-        EXPECT_TRUE(line.failed()) << args[1];
-        EXPECT_FALSE(line.mistake().empty()) << args[1];
-    }
-}
-
 TEST(CaptureOptions, TakesA4By3SizeAndSamplesWithFourSamplesForAnySizeByDefault) {
     const struct {
         std::vector<const char*> args;
@@ -153,10 +132,22 @@ TEST(CaptureOptions, TakesA4By3SizeAndSamplesWithFourSamplesForAnySizeByDefault)
         EXPECT_EQ(options.height, c.height) << c.args.back();
         EXPECT_EQ(CaptureSamples(options), c.samples) << c.args.back();
     }
+}
+
+TEST(CaptureOptions, RejectsMistakesWithAMessage) {
     const struct {
         std::vector<const char*> args;
         const char* says;
     } bad[] = {
+        {{"qelv-capture", "--fps"}, "--fps needs a value"},
+        {{"qelv-capture", "--fps", "0"}, "--fps wants a whole number from 1 to 1000"},
+        {{"qelv-capture", "--fps", "30x"}, "--fps wants a whole number from 1 to 1000"},
+        {{"qelv-capture", "--at", "7", "--png", "a"}, "--at wants ORDER:ROW"},
+        {{"qelv-capture", "--at", "7:256", "--png", "a"}, "--at wants ORDER:ROW"},
+        {{"qelv-capture", "--at", "7:0"}, "--at and --png go together"},
+        {{"qelv-capture", "--png", "a.png"}, "--at and --png go together"},
+        {{"qelv-capture", "--to", ":3"}, "--to wants ORDER:ROW"},
+        {{"qelv-capture", "--speed", "2"}, "unknown option"},
         {{"qelv-capture", "--size", "1920x1080"}, "4:3"},
         {{"qelv-capture", "--size", "1920"}, "WIDTHxHEIGHT"},
         {{"qelv-capture", "--size", "640x480x4"}, "WIDTHxHEIGHT"},

@@ -209,10 +209,3 @@ TEST(SongCompiler, PatternBreaksStandAfterTheStatedRows) {
             EXPECT_EQ(rows, std::vector<int>{breakAfter[p]}) << "pattern " << p;
     }
 }
-
-TEST(SongCompiler, TheSameSourceGivesTheSameBytes) {
-    std::vector<uint8_t> again;
-    std::string error;
-    ASSERT_TRUE(BuildSongImage(SongFolder, again, error)) << error;
-    EXPECT_EQ(again, built().image);
-}

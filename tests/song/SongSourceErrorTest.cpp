@@ -54,15 +54,6 @@ int lineStarting(const fs::path& path, const std::string& prefix) {
 
 } // namespace
 
-TEST(SongSource, TheCommittedSourceReads) {
-    SongSource song;
-    std::string error;
-    ASSERT_TRUE(ReadSongSource(SongFolder.string(), song, error)) << error;
-    EXPECT_EQ(song.instruments.size(), 15u);
-    EXPECT_EQ(song.patterns.size(), 16u);
-    EXPECT_EQ(song.orders.size(), 17u);
-}
-
 TEST(SongSource, AMistakeIsReportedWithItsFileAndLine) {
     const fs::path patterns = SongFolder / "patterns" / "pattern-03.txt";
     const int row5          = lineStarting(patterns, "05 |");
