@@ -31,7 +31,7 @@ int32_t CaptureSamples(const CaptureOptions& options);
 // Where the capture starts, as the show does.
 inline constexpr SongPos CaptureStart = {1, 0};
 
-// The usage text.
+// What --help prints: every option with its default.
 const char* CaptureUsage();
 // Reads the options from line, keeping any mistake in it. With no output option the whole show
 // goes to qelv.mp4.

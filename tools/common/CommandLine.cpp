@@ -29,7 +29,7 @@ bool parseWhole(const std::string& text, int64_t low, int64_t high, int64_t& val
 
 } // namespace
 
-std::string quoted(const std::string& value) {
+std::string Quoted(const std::string& value) {
     std::string out = "\"";
     for (const char c : value) {
         const auto byte = static_cast<unsigned char>(c);
@@ -128,7 +128,7 @@ bool CommandLine::number(int64_t low, int64_t high, int32_t& value) {
     int64_t parsed = 0;
     if (!parseWhole(given, low, high, parsed)) {
         fail(optionName + " wants a whole number from " + std::to_string(low) + " to " +
-             std::to_string(high) + ", not " + quoted(given));
+             std::to_string(high) + ", not " + Quoted(given));
         return false;
     }
     value = static_cast<int32_t>(parsed);
@@ -145,7 +145,7 @@ bool CommandLine::position(SongPos& value) {
     if (colon == std::string::npos || !parseWhole(given.substr(0, colon), 0, 255, order) ||
         !parseWhole(given.substr(colon + 1), 0, 255, row)) {
         fail(optionName + " wants ORDER:ROW, each a whole number from 0 to 255 (for example 7:0), not " +
-             quoted(given));
+             Quoted(given));
         return false;
     }
     value = SongPos{static_cast<int32_t>(order), static_cast<int32_t>(row)};
@@ -155,9 +155,9 @@ bool CommandLine::position(SongPos& value) {
 void CommandLine::unknown() {
     if (isOption) {
         attachedTaken = true; // the option itself is the mistake
-        fail("unknown option " + quoted(optionName));
+        fail("unknown option " + Quoted(optionName));
     } else {
-        fail("unexpected argument " + quoted(current));
+        fail("unexpected argument " + Quoted(current));
     }
 }
 

@@ -83,4 +83,4 @@ class CommandLine {
 };
 
 // A value as a one-line message shows it: in double quotes, control characters as \xNN.
-std::string quoted(const std::string& value);
+std::string Quoted(const std::string& value);

@@ -7,16 +7,16 @@
 #include <cstring>
 #include <vector>
 
-inline void putLe8(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+inline void PutLe8(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
     bytes[at] = static_cast<uint8_t>(value & 0xFF);
 }
-inline void putLe16(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-    putLe8(bytes, at, value);
-    putLe8(bytes, at + 1, value >> 8);
+inline void PutLe16(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    PutLe8(bytes, at, value);
+    PutLe8(bytes, at + 1, value >> 8);
 }
-inline void putLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-    putLe16(bytes, at, value & 0xFFFF);
-    putLe16(bytes, at + 2, value >> 16);
+inline void PutLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    PutLe16(bytes, at, value & 0xFFFF);
+    PutLe16(bytes, at + 2, value >> 16);
 }
 
 // A growing buffer written front to back.
@@ -39,6 +39,6 @@ struct ByteWriter {
         out.insert(out.end(), width - n, 0);
     }
     // A number into a place already written (a size known only later).
-    void put16(size_t at, uint32_t value) { putLe16(out, at, value); }
-    void put32(size_t at, uint32_t value) { putLe32(out, at, value); }
+    void put16(size_t at, uint32_t value) { PutLe16(out, at, value); }
+    void put32(size_t at, uint32_t value) { PutLe32(out, at, value); }
 };

@@ -393,7 +393,7 @@ int main(int argc, char** argv) {
             line.fail(check ? "--check needs the FILE to compare after SOURCE"
                             : "the OUTPUT file is missing");
         } else if (words.size() > wanted) {
-            line.fail("unexpected argument " + quoted(words[wanted]));
+            line.fail("unexpected argument " + Quoted(words[wanted]));
         }
     }
     if (const int status = line.finish(); status >= 0) {

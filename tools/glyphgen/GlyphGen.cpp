@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         else if (sheet && words.size() < 2)
             line.fail("--sheet needs the picture to write (PGM) after DATA");
         else if (!sheet && words.size() > 1)
-            line.fail("unexpected argument " + quoted(words[1]));
+            line.fail("unexpected argument " + Quoted(words[1]));
     }
     if (const int status = line.finish(); status >= 0)
         return status;

@@ -43,7 +43,8 @@ struct BuiltGlyph {
 // Reads the whole source file into in; false with "PATH: cannot be read (WHY)" and the like.
 bool OpenGlyphSource(const std::string& path, std::istringstream& in, std::string& error);
 
-// Reads the outlines of a glyph source file.
+// Reads the lines "unit|baseline|slant N", "glyph CHARACTER TRIANGLES" and the contours of each
+// glyph after it ("outline|hole|inner X,Y...", "rect X,Y X,Y [lower-first]").
 bool ReadGlyphDesign(const std::string& path, GlyphDesign& design, std::string& error);
 
 // Brings every glyph to its triangle count, triangulates it and moves it into glyph units; path

@@ -20,7 +20,7 @@ struct CageSource {
 
 bool readCageSource(const std::string& path, CageSource& source, std::string& error) {
     std::vector<SourceLine> lines;
-    if (!readSourceLines(path, lines, error))
+    if (!ReadMeshSourceLines(path, lines, error))
         return false;
     for (const SourceLine& line : lines) {
         const std::string& key = line.words[0];
@@ -63,7 +63,7 @@ std::array<float, 3> project(const CageSource& s, const Direction& d) {
     for (double c : d)
         sum += std::pow(std::fabs(c), s.exponent);
     const double t = s.radius / std::pow(sum, 1.0 / s.exponent);
-    return {roundCoordinate(d[0] * t), roundCoordinate(d[1] * t), roundCoordinate(d[2] * t)};
+    return {RoundCoordinate(d[0] * t), RoundCoordinate(d[1] * t), RoundCoordinate(d[2] * t)};
 }
 
 struct LoopPoint {
@@ -122,7 +122,7 @@ void faceCentre(const ToolMesh& mesh, std::array<int32_t, 3>& t) {
 
 } // namespace
 
-bool buildCage(const std::string& sourcePath, ToolMesh& mesh, std::string& error) {
+bool BuildCage(const std::string& sourcePath, ToolMesh& mesh, std::string& error) {
     CageSource s;
     if (!readCageSource(sourcePath, s, error))
         return false;

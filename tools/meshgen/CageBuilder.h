@@ -8,4 +8,4 @@
 
 #include "tools/meshgen/ToolMesh.h"
 
-bool buildCage(const std::string& sourcePath, ToolMesh& mesh, std::string& error);
+bool BuildCage(const std::string& sourcePath, ToolMesh& mesh, std::string& error);

@@ -83,9 +83,9 @@ bool cutEars(const Outline& outline, const std::vector<Point2>& points,
 
 } // namespace
 
-bool buildLogo(const std::string& sourcePath, ToolMesh& mesh, std::string& error) {
+bool BuildLogo(const std::string& sourcePath, ToolMesh& mesh, std::string& error) {
     std::vector<SourceLine> lines;
-    if (!readSourceLines(sourcePath, lines, error))
+    if (!ReadMeshSourceLines(sourcePath, lines, error))
         return false;
     double slant  = 0.0;
     double fit[4] = {0.0, 0.0, 0.0, 0.0}; // left, bottom, right, top
@@ -187,8 +187,8 @@ bool buildLogo(const std::string& sourcePath, ToolMesh& mesh, std::string& error
     const double sy = (fit[3] - fit[1]) / (box[3] - box[1]);
     mesh            = {};
     for (const Point2& p : points)
-        mesh.vertices.push_back({roundCoordinate(fit[0] + (p.x - box[0]) * sx),
-                                 roundCoordinate(fit[1] + (p.y - box[1]) * sy), 0.0f});
+        mesh.vertices.push_back({RoundCoordinate(fit[0] + (p.x - box[0]) * sx),
+                                 RoundCoordinate(fit[1] + (p.y - box[1]) * sy), 0.0f});
     // Counter-clockwise from the cutting, written clockwise seen from +z.
     for (const auto& t : triangles)
         mesh.triangles.push_back({t[0], t[2], t[1]});

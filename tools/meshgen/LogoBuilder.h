@@ -7,4 +7,4 @@
 
 #include "tools/meshgen/ToolMesh.h"
 
-bool buildLogo(const std::string& sourcePath, ToolMesh& mesh, std::string& error);
+bool BuildLogo(const std::string& sourcePath, ToolMesh& mesh, std::string& error);

@@ -31,11 +31,11 @@ const MeshTarget Targets[] = {
     {"cage", "data/meshes/cage.txt", "data/CageMesh.cpp", "data/CageMesh.h", "CageMeshData", "CageMesh",
      "// The cage mesh: an open cube shell with rounded edges and corners, triangles facing its centre.\n"
      "// Written by tools/meshgen from data/meshes/cage.txt: edit the source and run qelv-meshgen.\n",
-     buildCage, 184, 232},
+     BuildCage, 184, 232},
     {"logo", "data/meshes/logo.txt", "data/LogoMesh.cpp", "data/LogoMesh.h", "LogoMeshData", "LogoMesh",
      "// The logo mesh: the flat lettering \"qelv\" in z = 0, triangles clockwise seen from +z.\n"
      "// Written by tools/meshgen from data/meshes/logo.txt: edit the source and run qelv-meshgen.\n",
-     buildLogo, 189, 184},
+     BuildLogo, 189, 184},
 };
 // clang-format on
 
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
             continue;
         }
         const std::string text =
-            meshDataText(mesh, target.comment, target.header, target.type, target.object);
+            MeshDataText(mesh, target.comment, target.header, target.type, target.object);
         const std::string path = root + "/" + target.output;
         if (check) {
             int differing = 0;

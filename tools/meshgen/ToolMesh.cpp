@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <sstream>
 
-bool readSourceLines(const std::string& path, std::vector<SourceLine>& lines, std::string& error) {
+bool ReadMeshSourceLines(const std::string& path, std::vector<SourceLine>& lines, std::string& error) {
     std::string source;
     if (!ReadInputFile(path, source, error)) {
         return false;
@@ -32,12 +32,12 @@ bool readSourceLines(const std::string& path, std::vector<SourceLine>& lines, st
     return true;
 }
 
-float roundCoordinate(double value) {
+float RoundCoordinate(double value) {
     const double rounded = std::round(value * 100000.0) / 100000.0;
     return rounded == 0.0 ? 0.0f : static_cast<float>(rounded);
 }
 
-std::string meshDataText(const ToolMesh& mesh, const std::string& comment, const std::string& header,
+std::string MeshDataText(const ToolMesh& mesh, const std::string& comment, const std::string& header,
                          const std::string& type, const std::string& object) {
     std::string text = comment;
     text += "#include \"" + header + "\"\n\n// clang-format off\nconst " + type + " " + object + " = {\n";

@@ -17,13 +17,13 @@ struct SourceLine {
     int32_t number;                 // 1-based line number in the source file
     std::vector<std::string> words; // the line split at blanks, comment removed
 };
-bool readSourceLines(const std::string& path, std::vector<SourceLine>& lines, std::string& error);
+bool ReadMeshSourceLines(const std::string& path, std::vector<SourceLine>& lines, std::string& error);
 
 // Rounds a coordinate to the five decimals that the data file holds, without a negative zero.
-float roundCoordinate(double value);
+float RoundCoordinate(double value);
 
 // The embedded data file for a mesh: a record named `object` of type `type` holding the vertex array
 // and, directly after it, the 8-bit index array. `header` is the include line, `comment` the opening
 // lines (each starting with "// ").
-std::string meshDataText(const ToolMesh& mesh, const std::string& comment, const std::string& header,
+std::string MeshDataText(const ToolMesh& mesh, const std::string& comment, const std::string& header,
                          const std::string& type, const std::string& object);

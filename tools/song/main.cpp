@@ -403,7 +403,7 @@ int main(int argc, char** argv) {
             }
         }
         if (line.positional()) {
-            line.fail("unknown command " + quoted(line.word()) +
+            line.fail("unknown command " + Quoted(line.word()) +
                       " (the commands are build, info, wav, play and xm)");
         } else {
             line.unknown();

@@ -13,13 +13,13 @@ uint32_t size32(size_t size) {
 }
 
 void putEnvelope(std::vector<uint8_t>& out, uint32_t offset, const WriterEnvelope& envelope) {
-    putLe8(out, offset, envelope.last);
-    putLe8(out, offset + 1, envelope.sustain);
-    putLe8(out, offset + 2, envelope.loopStart);
-    putLe8(out, offset + 3, envelope.loopEnd);
+    PutLe8(out, offset, envelope.last);
+    PutLe8(out, offset + 1, envelope.sustain);
+    PutLe8(out, offset + 2, envelope.loopStart);
+    PutLe8(out, offset + 3, envelope.loopEnd);
     for (uint32_t i = 0; i < 12; ++i) {
-        putLe16(out, offset + 4 + 4 * i, envelope.points[i].ticks);
-        putLe16(out, offset + 6 + 4 * i, envelope.points[i].value);
+        PutLe16(out, offset + 4 + 4 * i, envelope.points[i].ticks);
+        PutLe16(out, offset + 6 + 4 * i, envelope.points[i].value);
     }
 }
 
@@ -27,7 +27,7 @@ void putEnvelope(std::vector<uint8_t>& out, uint32_t offset, const WriterEnvelop
 void appendPattern(std::vector<uint8_t>& out, const WriterPattern& pattern) {
     const uint32_t start = size32(out.size());
     out.resize(start + 4);
-    putLe32(out, start, pattern.rowCount);
+    PutLe32(out, start, pattern.rowCount);
     for (uint32_t r = 0; r < pattern.rowCount; ++r) {
         if (r < pattern.rows.size()) {
             std::vector<WriterEntry> entries = pattern.rows[r];
@@ -64,7 +64,7 @@ uint32_t ReadImageU32(const std::vector<uint8_t>& image, uint32_t offset) {
 }
 
 void WriteImageU32(std::vector<uint8_t>& image, uint32_t offset, uint32_t value) {
-    putLe32(image, offset, value);
+    PutLe32(image, offset, value);
 }
 
 std::vector<uint8_t> WriteModule(const ModuleDescription& song) {
@@ -75,20 +75,20 @@ std::vector<uint8_t> WriteModule(const ModuleDescription& song) {
     out[1] = 'X';
     out[2] = 'M';
     out[3] = 0;
-    putLe32(out, 4, song.orderCount != 0 ? song.orderCount : size32(song.orders.size()));
-    putLe32(out, 8, song.restartOrder);
-    putLe32(out, 12, song.channelCount);
-    putLe32(out, 16, size32(song.patterns.size()));
-    putLe32(out, 20, song.instrumentCount != 0 ? song.instrumentCount : size32(song.instruments.size()));
-    putLe8(out, 24, song.initialSpeed);
-    putLe8(out, 25, song.initialTempo);
-    putLe16(out, 26, song.flags);
-    putLe32(out, 40, static_cast<uint32_t>(song.periodMin));
-    putLe32(out, 44, static_cast<uint32_t>(song.periodMax));
+    PutLe32(out, 4, song.orderCount != 0 ? song.orderCount : size32(song.orders.size()));
+    PutLe32(out, 8, song.restartOrder);
+    PutLe32(out, 12, song.channelCount);
+    PutLe32(out, 16, size32(song.patterns.size()));
+    PutLe32(out, 20, song.instrumentCount != 0 ? song.instrumentCount : size32(song.instruments.size()));
+    PutLe8(out, 24, song.initialSpeed);
+    PutLe8(out, 25, song.initialTempo);
+    PutLe16(out, 26, song.flags);
+    PutLe32(out, 40, static_cast<uint32_t>(song.periodMin));
+    PutLe32(out, 44, static_cast<uint32_t>(song.periodMax));
     for (uint32_t c = 0; c < 32; ++c)
-        putLe8(out, 48 + c, song.channelPan[c]);
+        PutLe8(out, 48 + c, song.channelPan[c]);
     for (uint32_t o = 0; o < song.orders.size() && o < 256; ++o)
-        putLe8(out, 80 + o, song.orders[o]);
+        PutLe8(out, 80 + o, song.orders[o]);
 
     // Sample numbering: every sample in instrument order gets the next dataIndex.
     struct SampleRef {
@@ -102,34 +102,34 @@ std::vector<uint8_t> WriteModule(const ModuleDescription& song) {
         const WriterInstrument& instrument = song.instruments[n];
         const uint32_t base                = size32(out.size());
         out.resize(base + kInstrumentRecordBytes + kSampleHeaderBytes * size32(instrument.samples.size()), 0);
-        putLe32(out, kInstrumentTableOffset + 4 * n, base);
-        putLe32(out, base, size32(instrument.samples.size()));
+        PutLe32(out, kInstrumentTableOffset + 4 * n, base);
+        PutLe32(out, base, size32(instrument.samples.size()));
         for (uint32_t i = 0; i < 96; ++i)
-            putLe8(out, base + 4 + i, instrument.noteSample[i]);
-        putLe16(out, base + 100, instrument.fadeout);
-        putLe8(out, base + 102, instrument.autoVibType);
-        putLe8(out, base + 103, instrument.autoVibSweep);
-        putLe8(out, base + 104, instrument.autoVibDepth);
-        putLe8(out, base + 105, instrument.autoVibRate);
+            PutLe8(out, base + 4 + i, instrument.noteSample[i]);
+        PutLe16(out, base + 100, instrument.fadeout);
+        PutLe8(out, base + 102, instrument.autoVibType);
+        PutLe8(out, base + 103, instrument.autoVibSweep);
+        PutLe8(out, base + 104, instrument.autoVibDepth);
+        PutLe8(out, base + 105, instrument.autoVibRate);
         putEnvelope(out, base + 106, instrument.volumeEnvelope);
         putEnvelope(out, base + 158, instrument.panEnvelope);
         for (uint32_t s = 0; s < instrument.samples.size(); ++s) {
             const WriterSample& sample = instrument.samples[s];
             const uint32_t header      = base + kInstrumentRecordBytes + kSampleHeaderBytes * s;
-            putLe32(out, header, sample.loopStart);
-            putLe32(out, header + 4, sample.end);
-            putLe8(out, header + 8, sample.flags);
-            putLe8(out, header + 9, sample.defaultVolume);
-            putLe8(out, header + 10, sample.defaultPan);
-            putLe16(out, header + 11, static_cast<uint16_t>(sample.transpose));
-            putLe16(out, header + 13, size32(samples.size()));
+            PutLe32(out, header, sample.loopStart);
+            PutLe32(out, header + 4, sample.end);
+            PutLe8(out, header + 8, sample.flags);
+            PutLe8(out, header + 9, sample.defaultVolume);
+            PutLe8(out, header + 10, sample.defaultPan);
+            PutLe16(out, header + 11, static_cast<uint16_t>(sample.transpose));
+            PutLe16(out, header + 13, size32(samples.size()));
             samples.push_back({&sample, header});
         }
     }
 
     // Patterns.
     for (uint32_t p = 0; p < song.patterns.size() && p < 256; ++p) {
-        putLe32(out, kPatternTableOffset + 4 * p, size32(out.size()));
+        PutLe32(out, kPatternTableOffset + 4 * p, size32(out.size()));
         appendPattern(out, song.patterns[p]);
     }
 
@@ -146,7 +146,7 @@ std::vector<uint8_t> WriteModule(const ModuleDescription& song) {
             if (((sample.flags & kSample16Bit) != 0) != wide)
                 continue;
             if (k < 2048)
-                putLe32(out, kSampleTableOffset + 4 * k, size32(out.size()));
+                PutLe32(out, kSampleTableOffset + 4 * k, size32(out.size()));
             for (int16_t v : sample.values) {
                 if (!wide) {
                     const uint8_t value = static_cast<uint8_t>(v);
@@ -164,9 +164,9 @@ std::vector<uint8_t> WriteModule(const ModuleDescription& song) {
             }
         }
     }
-    putLe32(out, 28, blockStart);
-    putLe32(out, 32, count8);
-    putLe32(out, 36, count16);
+    PutLe32(out, 28, blockStart);
+    PutLe32(out, 32, count8);
+    PutLe32(out, 36, count16);
     return out;
 }
 

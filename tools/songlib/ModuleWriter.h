@@ -112,7 +112,7 @@ constexpr uint32_t kInstrumentTableOffset = 336;  // 128 x 32-bit offsets
 constexpr uint32_t kPatternTableOffset    = 848;  // 256 x 32-bit offsets
 constexpr uint32_t kSampleTableOffset     = 1872; // 2048 x 32-bit offsets
 
-// Writes the image of a song.
+// The whole image, laid out as above; nothing is checked (see CheckModuleDescription).
 std::vector<uint8_t> WriteModule(const ModuleDescription& song);
 
 // Describes the first mistake found in a description (entries for channels at or beyond
