@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr int32_t kRate = 44100;
+constexpr int32_t Rate = 44100;
 // Frames a mix call asks for: a cycle of the sound device, the silent path's, one, and an odd size.
-constexpr int32_t kChunks[]     = {1102, 2048, 1, 441};
-constexpr int32_t kLargestChunk = 2048;
+constexpr int32_t Chunks[]     = {1102, 2048, 1, 441};
+constexpr int32_t LargestChunk = 2048;
 
 // The position the player publishes is one the song passes through: a played order and a row of
 // its pattern.
@@ -33,39 +33,46 @@ void checkPosition(const ModulePlayer& p) {
 
 void mixFor(const ModulePlayer& p, int32_t frames, int32_t* out) {
     for (int32_t done = 0, i = 0; done < frames; ++i) {
-        const int32_t chunk = kChunks[i % 4] < frames - done ? kChunks[i % 4] : frames - done;
+        const int32_t chunk = Chunks[i % 4] < frames - done ? Chunks[i % 4] : frames - done;
         PlayerMix(chunk, out);
         done += chunk;
         checkPosition(p);
     }
 }
 
-bool lastPassed = false;
+// What the target keeps from one input to the next.
+struct Target {
+    ModulePlayer record;
+    int32_t out[2 * LargestChunk];
+    bool lastPassed = false; // the last input loaded
+};
+
+Target target;
 
 } // namespace
 
 bool FuzzLastInputPassed() {
-    return lastPassed;
+    return target.lastPassed;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    lastPassed = false;
+    target.lastPassed = false;
     if (size > 0x1000000)
         return 0;
     // A copy of exactly the input's size: the loader decodes it in place.
     const std::unique_ptr<uint8_t[]> image(new uint8_t[size == 0 ? 1 : size]);
     for (size_t i = 0; i < size; ++i)
         image[i] = data[i];
-    static ModulePlayer record;
-    static int32_t out[2 * kLargestChunk];
+    ModulePlayer& record = target.record;
+    int32_t* out         = target.out;
     const auto imageSize = static_cast<uint32_t>(size);
 
     PlayerLoad(image.get(), imageSize, &record);
     if (PlayerLoadError() != nullptr)
         return 0;
-    lastPassed = true;
+    target.lastPassed = true;
     PlayerStart(1);
-    mixFor(record, 2 * kRate, out);
+    mixFor(record, 2 * Rate, out);
     PlayerStop();
 
     // The header's patternCount is informative and never read by the player: its low byte picks
@@ -81,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PlayerStart(second);
     else
         PlayerStartAt(second, row);
-    mixFor(record, kRate, out);
+    mixFor(record, Rate, out);
     PlayerStop();
     return 0;
 }

@@ -84,18 +84,23 @@ struct ScratchFolder {
     }
 };
 
-bool lastPassed = false;
+// What the target keeps from one input to the next.
+struct Target {
+    ScratchFolder scratch;
+    bool lastPassed = false; // the last input built
+};
+
+Target target;
 
 } // namespace
 
 bool FuzzLastInputPassed() {
-    return lastPassed;
+    return target.lastPassed;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    lastPassed = false;
-    static const ScratchFolder scratch;
-    const fs::path& folder = scratch.path;
+    target.lastPassed      = false;
+    const fs::path& folder = target.scratch.path;
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     fs::create_directories(folder);
@@ -104,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> image;
     std::string error;
     if (BuildSongImage(folder.string(), image, error)) {
-        lastPassed = true;
+        target.lastPassed = true;
         if (const char* reason = CheckModuleImage(image.data(), static_cast<uint32_t>(image.size()))) {
             std::fprintf(stderr, "loader: %s\n", reason);
             FuzzFault("a source built into an image that the player's loader refuses");

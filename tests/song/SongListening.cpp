@@ -23,10 +23,10 @@
 
 namespace {
 
-constexpr size_t kOnsetSpan = 882; // 20 ms at 44,100 frames a second
-constexpr size_t kFftSize   = 1024;
+constexpr size_t OnsetSpan = 882; // 20 ms at 44,100 frames a second
+constexpr size_t FftSize   = 1024;
 
-// In-place radix-2 transform of kFftSize values.
+// In-place radix-2 transform of FftSize values.
 void fft(std::vector<std::complex<double>>& x) {
     const size_t n = x.size();
     for (size_t i = 1, j = 0; i < n; ++i) {
@@ -52,26 +52,26 @@ void fft(std::vector<std::complex<double>>& x) {
     }
 }
 
-// Magnitudes of bins 0 to kFftSize / 2 of the Hann-windowed mono span of kOnsetSpan frames that
+// Magnitudes of bins 0 to FftSize / 2 of the Hann-windowed mono span of OnsetSpan frames that
 // begins at frame `start` (frames before 0 count as silence).
 std::vector<double> spanSpectrum(const std::vector<int16_t>& pcm, std::ptrdiff_t start) {
     static const std::vector<double> hann = [] {
-        std::vector<double> w(kOnsetSpan);
-        for (size_t i = 0; i < kOnsetSpan; ++i)
+        std::vector<double> w(OnsetSpan);
+        for (size_t i = 0; i < OnsetSpan; ++i)
             w[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
-                                        static_cast<double>(kOnsetSpan - 1));
+                                        static_cast<double>(OnsetSpan - 1));
         return w;
     }();
-    std::vector<std::complex<double>> x(kFftSize);
+    std::vector<std::complex<double>> x(FftSize);
     const std::ptrdiff_t frames = static_cast<std::ptrdiff_t>(pcm.size() / 2);
-    for (size_t i = 0; i < kOnsetSpan; ++i) {
+    for (size_t i = 0; i < OnsetSpan; ++i) {
         const std::ptrdiff_t f = start + static_cast<std::ptrdiff_t>(i);
         if (f >= 0 && f < frames)
             x[i] =
                 hann[i] * (pcm[2 * static_cast<size_t>(f)] + pcm[2 * static_cast<size_t>(f) + 1]) / 65536.0;
     }
     fft(x);
-    std::vector<double> magnitude(kFftSize / 2 + 1);
+    std::vector<double> magnitude(FftSize / 2 + 1);
     for (size_t k = 0; k < magnitude.size(); ++k)
         magnitude[k] = std::abs(x[k]);
     return magnitude;
@@ -128,9 +128,9 @@ const std::vector<double>& rowOnsets() {
         for (uint32_t start : r.rowFrames) {
             const std::ptrdiff_t s      = static_cast<std::ptrdiff_t>(start);
             const std::vector<double> a = spanSpectrum(r.pcm, s);
-            const std::vector<double> b = spanSpectrum(r.pcm, s - static_cast<std::ptrdiff_t>(kOnsetSpan));
+            const std::vector<double> b = spanSpectrum(r.pcm, s - static_cast<std::ptrdiff_t>(OnsetSpan));
             double flux                 = 0;
-            for (size_t k = 1; k < kFftSize / 2; ++k)
+            for (size_t k = 1; k < FftSize / 2; ++k)
                 flux += std::max(0.0, a[k] - b[k]);
             out.push_back(flux);
         }

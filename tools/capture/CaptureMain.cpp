@@ -64,16 +64,17 @@ struct Capture {
     int64_t lastProgressFrame = 0;
     double framesPerSecond    = 0.0; // drawn, over the last progress step
     double showSeconds        = 0.0; // of the whole capture, from a silent run of the song beforehand
+    ModulePlayer record;             // the player's record for the capture
+    ModulePlayer dryRecord;          // the player's record for the silent run beforehand
+    volatile std::sig_atomic_t stopSignal = 0; // the signal that asked the capture to stop, or 0
 };
 
 Capture capture;
-ModulePlayer captureRecord;
-volatile std::sig_atomic_t stopSignal = 0; // the signal that asked the capture to stop, or 0
 
 constexpr int64_t SoundRate = 44100; // frames a second
 
 void onStopSignal(int signal) {
-    stopSignal = signal;
+    capture.stopSignal = signal;
 }
 
 // One message line on standard error, after the progress line if one is showing.
@@ -134,19 +135,21 @@ std::string listed(const std::vector<std::string>& names) {
 
 // Finishes the streamed outputs (WAV, video): true when each that was asked for is in place.
 bool finishStreams(std::vector<std::string>& finished) {
+    const struct {
+        const std::string& path; // empty: not asked for
+        bool (*finish)(std::string& error);
+    } streams[] = {
+        {capture.options.video, [](std::string& error) { return VideoFinish(capture.video, error); }},
+        {capture.options.wav, [](std::string& error) { return WavFinish(capture.wav, error); }},
+    };
     bool ok = true;
     std::string error;
-    if (!capture.options.video.empty()) {
-        if (VideoFinish(capture.video, error)) {
-            finished.push_back(capture.options.video);
-        } else {
-            say("%s", error.c_str());
-            ok = false;
+    for (const auto& stream : streams) {
+        if (stream.path.empty()) {
+            continue;
         }
-    }
-    if (!capture.options.wav.empty()) {
-        if (WavFinish(capture.wav, error)) {
-            finished.push_back(capture.options.wav);
+        if (stream.finish(error)) {
+            finished.push_back(stream.path);
         } else {
             say("%s", error.c_str());
             ok = false;
@@ -193,7 +196,7 @@ bool finishStreams(std::vector<std::string>& finished) {
                                                        : finished[0] + " holds that much";
         say("stopped at %s after %.1f s of show; %s", positionText(capture.position).c_str(),
             static_cast<double>(capture.frame) / options.fps, held.c_str());
-        status = 128 + stopSignal;
+        status = 128 + capture.stopSignal;
     } else if (end != CaptureEnd::Failed) {
         for (const std::string& name : finished) {
             say("wrote %s", name.c_str());
@@ -247,9 +250,8 @@ bool writePicture(const std::string& path, std::string& error) {
 // Seconds of show the capture will render, for the time left: the song played silently, on a copy,
 // from the start until the stop position, the end scene's first row or the wrap to order 0.
 double captureShowSeconds(const uint8_t* song, uint32_t songBytes, const CaptureOptions& options) {
-    static ModulePlayer dryRecord;
     std::vector<uint8_t> copy(song, song + songBytes);
-    PlayerLoad(copy.data(), songBytes, &dryRecord);
+    PlayerLoad(copy.data(), songBytes, &capture.dryRecord);
     PlayerStart(CaptureStart.order);
     const SongPos end       = options.toGiven ? options.to : SongPos{16, 62};
     constexpr int32_t Chunk = 1024;
@@ -295,7 +297,7 @@ bool prepareFramesFolder(const std::string& folder, std::string& error) {
 
 // The loop's stop test, once a frame is wholly written.
 void stopIfAsked() {
-    if (stopSignal != 0) {
+    if (capture.stopSignal != 0) {
         finishCapture(CaptureEnd::Stopped);
     }
 }
@@ -329,12 +331,12 @@ int main(int argc, char** argv) {
         songBytes = static_cast<uint32_t>(capture.songFile.size());
     }
     capture.showSeconds = captureShowSeconds(song, songBytes, options);
-    PlayerLoad(song, songBytes, &captureRecord);
+    PlayerLoad(song, songBytes, &capture.record);
     if (PlayerLoadError() != nullptr) {
         say("the song does not load: %s", PlayerLoadError());
         return 1;
     }
-    CheckCapturePositions(line, options, captureRecord.header);
+    CheckCapturePositions(line, options, capture.record.header);
     if (const int status = line.finish(); status >= 0) {
         return status;
     }

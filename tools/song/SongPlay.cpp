@@ -25,12 +25,6 @@ constexpr int32_t MixChunk      = 64; // frames mixed at a time before the last 
 constexpr int64_t MostFrames    = int64_t{44100} * 3600;
 constexpr uint16_t DeviceFrames = 1024;
 
-std::atomic<bool> stopAsked{false};
-
-void askToStop(int) {
-    stopAsked.store(true);
-}
-
 // Where playing stands: the end of the stretch comes on the first frame of a row past it.
 struct Stretch {
     SongPos to;
@@ -61,9 +55,15 @@ struct Playback {
     std::atomic<int64_t> played{0}; // frames of this pass
     std::atomic<uint8_t> meters[32];
     std::atomic<bool> ended{false};
+    std::atomic<bool> stopAsked{false}; // SIGINT or SIGTERM came
 };
 
-Playback* playback = nullptr;
+// SDL's audio thread reads it until the device is closed.
+Playback playback;
+
+void askToStop(int) {
+    playback.stopAsked.store(true);
+}
 
 // Starts a pass at the stretch's first row.
 void startPass(Playback& p) {
@@ -75,7 +75,7 @@ void startPass(Playback& p) {
 
 // SDL's audio thread: the song mixed and saturated into the device's buffer.
 void SDLCALL fill(void*, Uint8* stream, int len) {
-    Playback& p    = *playback;
+    Playback& p    = playback;
     auto* out      = reinterpret_cast<int16_t*>(stream);
     int32_t frames = len / 4;
     while (frames > 0) {
@@ -181,11 +181,10 @@ int PlaySong(const std::vector<uint8_t>& image, const PlayRequest& request, FILE
         return 1;
     }
 
-    static Playback p; // SDL's thread reads it until the device is closed
-    playback  = &p;
-    p.request = request;
-    p.stretch = Stretch{to};
-    p.image   = image;
+    Playback& p = playback;
+    p.request   = request;
+    p.stretch   = Stretch{to};
+    p.image     = image;
     PlayerLoad(p.image.data(), static_cast<uint32_t>(p.image.size()), p.record.get());
     p.channels =
         static_cast<int32_t>(p.record->header.channelCount < 32 ? p.record->header.channelCount : 32);
@@ -229,7 +228,7 @@ int PlaySong(const std::vector<uint8_t>& image, const PlayRequest& request, FILE
         std::fflush(status);
     };
     SDL_PauseAudioDevice(device, 0);
-    while (!stopAsked.load() && !p.ended.load(std::memory_order_acquire)) {
+    while (!p.stopAsked.load() && !p.ended.load(std::memory_order_acquire)) {
         draw(false);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

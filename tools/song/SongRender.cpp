@@ -23,14 +23,14 @@ bool RenderSong(const std::vector<uint8_t>& image, const RenderRequest& request,
     PlayerStart(request.fromOrder);
     const uint16_t last =
         SongPosPack({static_cast<int32_t>(request.toOrder), static_cast<int32_t>(request.toRow)});
-    const uint64_t maxFrames = uint64_t{request.maxSeconds} * 44100;
-    constexpr int32_t kChunk = 16;
-    int32_t mix[2 * kChunk];
-    int16_t pcm[2 * kChunk];
+    const uint64_t maxFrames      = uint64_t{request.maxSeconds} * 44100;
+    constexpr int32_t ChunkFrames = 16;
+    int32_t mix[2 * ChunkFrames];
+    int16_t pcm[2 * ChunkFrames];
     bool atLast     = false;
     uint64_t frames = 0;
     while (frames < maxFrames) {
-        const int32_t n = atLast ? 1 : kChunk;
+        const int32_t n = atLast ? 1 : ChunkFrames;
         PlayerMix(n, mix);
         const uint16_t position = PlayerPosition();
         if (atLast && position != last) {

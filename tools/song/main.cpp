@@ -105,6 +105,23 @@ bool loadImage(const std::string& path, std::vector<uint8_t>& image, std::string
     return true;
 }
 
+// The name a message gives the song of path: the path, or "built-in song" for the one built in.
+std::string songName(const std::string& path) {
+    return path.empty() ? std::string("built-in song") : path;
+}
+
+// The image at path (empty: the built-in one), read into view. -1 when it is; otherwise the exit
+// status, after saying why.
+int readSong(const std::string& path, std::vector<uint8_t>& image, ImageView& view) {
+    std::string error;
+    int status = 0;
+    if (!loadImage(path, image, error, status))
+        return fail(error, status);
+    if (!ReadImage(image, view, error))
+        return fail(songName(path) + ": " + error);
+    return -1;
+}
+
 // The song image a command reads (empty: the built-in one) and the file it writes.
 struct ImageCommand {
     std::string input, output;
@@ -141,12 +158,16 @@ int build(CommandLine& line) {
         return fail(error);
     const std::string text = EmbeddedImageSource(image);
     if (!check.empty()) {
-        std::string committed;
-        if (!ReadInputFile(check, committed, error))
-            return fail(error, FileStatus);
-        if (committed != text)
+        int differing = 0;
+        switch (CompareCommittedFile(check, text, differing, error)) {
+        case CommittedFile::Same:
+            break;
+        case CommittedFile::Differs:
             return fail(check + " differs from what " + source +
                         " builds; rebuild it with qelv-song build SRC_DIR --cpp FILE.cpp");
+        case CommittedFile::Unreadable:
+            return fail(error, FileStatus);
+        }
         std::printf("%s matches %s (%zu bytes of image)\n", check.c_str(), source.c_str(), image.size());
     }
     if (!output.empty() && !WriteOutputFile(output, image.data(), image.size(), error))
@@ -170,13 +191,9 @@ int info(CommandLine& line) {
         return status;
     }
     std::vector<uint8_t> image;
-    std::string error;
-    int status = 0;
-    if (!loadImage(input, image, error, status))
-        return fail(error, status);
     ImageView view;
-    if (!ReadImage(image, view, error))
-        return fail((input.empty() ? std::string("built-in song") : input) + ": " + error);
+    if (const int status = readSong(input, image, view); status >= 0)
+        return status;
     std::fputs(DescribeImage(view).c_str(), stdout);
     return 0;
 }
@@ -260,21 +277,17 @@ int wav(CommandLine& line) {
         return status;
     }
     std::vector<uint8_t> image;
-    std::string error;
-    int status = 0;
-    if (!loadImage(command.input, image, error, status))
-        return fail(error, status);
-    const std::string name = command.input.empty() ? std::string("built-in song") : command.input;
     ImageView view;
-    if (!ReadImage(image, view, error))
-        return fail(name + ": " + error);
+    if (const int status = readSong(command.input, image, view); status >= 0)
+        return status;
     checkRender(line, view, request, toGiven);
     if (const int usage = line.finish(); usage >= 0) {
         return usage;
     }
     RenderResult result;
+    std::string error;
     if (!RenderSong(image, request, result, error))
-        return fail(name + ": " + error);
+        return fail(songName(command.input) + ": " + error);
     if (!WriteWavFile(command.output, result.pcm, error))
         return fail(error, FileStatus);
     const size_t frames = result.pcm.size() / 2;
@@ -341,7 +354,7 @@ int play(CommandLine& line) {
     }
     ImageView view;
     if (!ReadImage(image, view, error))
-        return fail((input.empty() ? std::string("built-in song") : input) + ": " + error);
+        return fail(songName(input) + ": " + error);
     if (checkPosition(line, view, "--from", request.from) && request.toGiven &&
         checkPosition(line, view, "--to", request.to) && SongPosBefore(request.to, request.from)) {
         line.fail(
@@ -365,14 +378,11 @@ int xm(CommandLine& line) {
         return status;
     }
     std::vector<uint8_t> image;
-    std::string error;
-    int status = 0;
-    if (!loadImage(command.input, image, error, status))
-        return fail(error, status);
     ImageView view;
-    if (!ReadImage(image, view, error))
-        return fail((command.input.empty() ? std::string("built-in song") : command.input) + ": " + error);
+    if (const int status = readSong(command.input, image, view); status >= 0)
+        return status;
     const std::vector<uint8_t> file = ExportXm(view);
+    std::string error;
     if (!WriteOutputFile(command.output, file.data(), file.size(), error))
         return fail(error, FileStatus);
     std::printf("%s: %zu bytes, %u patterns, %u instruments\n", command.output.c_str(), file.size(),
