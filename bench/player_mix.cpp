@@ -26,10 +26,10 @@ ModuleDescription EightChannelSong() {
         WriterSample sample;
         const bool wide     = n % 2 == 1;
         const bool pingPong = n % 4 >= 2;
-        sample.flags =
-            static_cast<uint8_t>((wide ? kSample16Bit : 0) | kSampleLoop | (pingPong ? kSamplePingPong : 0));
-        sample.end       = 2000 + 700 * static_cast<uint32_t>(n);
-        sample.loopStart = 300;
+        sample.flags        = static_cast<uint8_t>((wide ? WriterSample16Bit : 0) | WriterSampleLoop |
+                                            (pingPong ? WriterSamplePingPong : 0));
+        sample.end          = 2000 + 700 * static_cast<uint32_t>(n);
+        sample.loopStart    = 300;
         for (uint32_t i = 0; i <= sample.end; ++i) {
             const double v = std::sin(i * (0.05 + 0.01 * n)) * (wide ? 30000 : 120);
             sample.values.push_back(static_cast<int16_t>(v));
@@ -94,7 +94,7 @@ ModuleDescription TinyLoopSong() {
     song.periodMin    = -24832; // the note's period: the auto-vibrato's clamp keeps it there
     for (int n = 0; n < 2; ++n) {
         WriterSample sample;
-        sample.flags     = static_cast<uint8_t>(kSampleLoop | (n == 1 ? kSamplePingPong : 0));
+        sample.flags     = static_cast<uint8_t>(WriterSampleLoop | (n == 1 ? WriterSamplePingPong : 0));
         sample.loopStart = 4;
         sample.end       = 5;
         sample.transpose = 12800;

@@ -13,7 +13,7 @@ WriterSample seedSample(uint32_t end, uint8_t flags, uint32_t loopStart) {
     s.end              = end;
     s.loopStart        = loopStart;
     s.flags            = flags;
-    const int32_t full = (flags & kSample16Bit) ? 30000 : 120;
+    const int32_t full = (flags & WriterSample16Bit) ? 30000 : 120;
     for (uint32_t i = 0; i <= end; ++i)
         s.values.push_back(static_cast<int16_t>(static_cast<int32_t>(i * 37 % 64) * full / 32 - full));
     return s;
@@ -25,9 +25,9 @@ WriterSample seedSample(uint32_t end, uint8_t flags, uint32_t loopStart) {
 std::vector<WriterInstrument> seedInstruments() {
     std::vector<WriterInstrument> instruments(4);
     instruments[0].samples.push_back(seedSample(300, 0, 0));
-    instruments[1].samples.push_back(seedSample(200, kSampleLoop | kSamplePingPong, 20));
+    instruments[1].samples.push_back(seedSample(200, WriterSampleLoop | WriterSamplePingPong, 20));
     WriterInstrument& lead = instruments[2];
-    lead.samples.push_back(seedSample(120, kSample16Bit | kSampleLoop, 10));
+    lead.samples.push_back(seedSample(120, WriterSample16Bit | WriterSampleLoop, 10));
     lead.fadeout            = 2000;
     lead.autoVibType        = 0;
     lead.autoVibSweep       = 4;
@@ -36,8 +36,8 @@ std::vector<WriterInstrument> seedInstruments() {
     lead.volumeEnvelope     = {3, 1, 1, 2, {{{2, 64}, {3, 40}, {4, 50}, {0, 10}}}};
     lead.panEnvelope        = {2, 255, 0, 1, {{{3, 0}, {3, 64}, {0, 32}}}};
     WriterInstrument& split = instruments[3];
-    split.samples.push_back(seedSample(90, kSampleLoop, 0));
-    split.samples.push_back(seedSample(60, kSample16Bit | kSampleLoop | kSamplePingPong, 5));
+    split.samples.push_back(seedSample(90, WriterSampleLoop, 0));
+    split.samples.push_back(seedSample(60, WriterSample16Bit | WriterSampleLoop | WriterSamplePingPong, 5));
     for (uint32_t n = 48; n < 96; ++n)
         split.noteSample[n] = 1;
     return instruments;

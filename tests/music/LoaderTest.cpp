@@ -33,7 +33,7 @@ ModuleDescription DeltaSong(std::vector<int16_t> values8, std::vector<int16_t> v
     }
     if (!values16.empty()) {
         WriterSample s;
-        s.flags  = kSample16Bit;
+        s.flags  = WriterSample16Bit;
         s.values = values16;
         s.end    = static_cast<uint32_t>(values16.size() - 1);
         instrument.samples.push_back(s);
@@ -65,9 +65,9 @@ TEST(PlayerLoad, WellFormedImageLoadsWithHeaderCopiedAndTablesRelocated) {
     EXPECT_EQ(h.periodMin, -100);
     EXPECT_EQ(h.periodMax, 200);
     const uint8_t* base = song.image.data();
-    EXPECT_EQ(h.instrumentTable[0], base + ReadImageU32(song.image, kInstrumentTableOffset));
-    EXPECT_EQ(h.patternTable[0], base + ReadImageU32(song.image, kPatternTableOffset));
-    EXPECT_EQ(h.sampleTable[0], base + ReadImageU32(song.image, kSampleTableOffset));
+    EXPECT_EQ(h.instrumentTable[0], base + ReadImageU32(song.image, WriterInstrumentTableOffset));
+    EXPECT_EQ(h.patternTable[0], base + ReadImageU32(song.image, WriterPatternTableOffset));
+    EXPECT_EQ(h.sampleTable[0], base + ReadImageU32(song.image, WriterSampleTableOffset));
     EXPECT_EQ(h.patternTable[1], base) << "entries that name nothing address the image's first byte";
     EXPECT_EQ(song.player().masterVolume, 64);
     EXPECT_EQ(song.player().playing, 0);
@@ -104,16 +104,16 @@ TEST(PlayerLoad, UnusedTableEntriesBeyondTheImageAddressItsFirstByte) {
     // undefined, so they address its first byte like the entries that name nothing.
     std::vector<uint8_t> image = WriteModule(OnePatternSong());
     const auto size            = static_cast<uint32_t>(image.size());
-    WriteImageU32(image, kPatternTableOffset + 4 * 7, 0xFFFFFFF0u);
-    WriteImageU32(image, kInstrumentTableOffset + 4 * 9, size);
-    WriteImageU32(image, kSampleTableOffset + 4 * 2047, size + 1);
+    WriteImageU32(image, WriterPatternTableOffset + 4 * 7, 0xFFFFFFF0u);
+    WriteImageU32(image, WriterInstrumentTableOffset + 4 * 9, size);
+    WriteImageU32(image, WriterSampleTableOffset + 4 * 2047, size + 1);
     LoadedSong song(image);
     ASSERT_EQ(PlayerLoadError(), nullptr);
     const ModuleHeader& h = song.player().header;
     EXPECT_EQ(h.patternTable[7], song.image.data());
     EXPECT_EQ(h.instrumentTable[9], song.image.data());
     EXPECT_EQ(h.sampleTable[2047], song.image.data());
-    EXPECT_EQ(h.patternTable[0], song.image.data() + ReadImageU32(song.image, kPatternTableOffset));
+    EXPECT_EQ(h.patternTable[0], song.image.data() + ReadImageU32(song.image, WriterPatternTableOffset));
     activePlayer = nullptr;
 }
 
@@ -233,7 +233,7 @@ class PlayerLoadRejects : public ::testing::TestWithParam<Malformation> {};
 ModuleDescription RichSong() {
     ModuleDescription song = OnePatternSong(4, 2);
     song.instruments[0].samples[0] =
-        MakeSample(16, kSampleLoop, [](uint32_t i) { return static_cast<int>(i); });
+        MakeSample(16, WriterSampleLoop, [](uint32_t i) { return static_cast<int>(i); });
     song.instruments[0].samples[0].loopStart = 4;
     Put(song, 0, 0, {0, 49, 1, 0, 0, 0});
     Put(song, 0, 1, {1, 50, 1, 0x40, 12, 40});
@@ -241,10 +241,10 @@ ModuleDescription RichSong() {
 }
 
 uint32_t PatternOffset(const std::vector<uint8_t>& image) {
-    return ReadImageU32(image, kPatternTableOffset);
+    return ReadImageU32(image, WriterPatternTableOffset);
 }
 uint32_t InstrumentOffset(const std::vector<uint8_t>& image) {
-    return ReadImageU32(image, kInstrumentTableOffset);
+    return ReadImageU32(image, WriterInstrumentTableOffset);
 }
 
 TEST_P(PlayerLoadRejects, MalformedImage) {
@@ -273,8 +273,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerLoadRejects, ::testing::Values(
     Malformation{"TruncatedInsideHeader",     [](auto& im) { im.resize(5000); },                                  "shorter"},
     Malformation{"TruncatedInsideSamples",    [](auto& im) { im.resize(im.size() - 3); },                         "sample block"},
     Malformation{"TruncatedInsidePatterns",   [](auto& im) { im.resize(ReadImageU32(im, 28) - 2); },             "sample block"},
-    Malformation{"PatternOffsetOutside",      [](auto& im) { WriteImageU32(im, kPatternTableOffset, 0x7FFFFFF0); }, "outside the image"},
-    Malformation{"PatternOffsetInHeader",     [](auto& im) { WriteImageU32(im, kPatternTableOffset, 100); },        "outside the image"},
+    Malformation{"PatternOffsetOutside",      [](auto& im) { WriteImageU32(im, WriterPatternTableOffset, 0x7FFFFFF0); }, "outside the image"},
+    Malformation{"PatternOffsetInHeader",     [](auto& im) { WriteImageU32(im, WriterPatternTableOffset, 100); },        "outside the image"},
     Malformation{"OrderNamesMissingPattern",  [](auto& im) { im[80] = 9; },                                       "does not exist"},
     Malformation{"RowCountRunsPastTheEnd",    [](auto& im) { WriteImageU32(im, PatternOffset(im), 1000000); },   "past the end"},
     Malformation{"ZeroRowPattern",            [](auto& im) { WriteImageU32(im, PatternOffset(im), 0); },         "no rows"},
@@ -290,12 +290,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerLoadRejects, ::testing::Values(
     Malformation{"OrderCountAbove256",        [](auto& im) { WriteImageU32(im, 4, 257); },                       "orderCount"},
     Malformation{"RestartOrderNotPlayed",     [](auto& im) { WriteImageU32(im, 8, 1); },                         "restartOrder"},
     Malformation{"InstrumentCountAbove128",   [](auto& im) { WriteImageU32(im, 20, 200); },                      "instrumentCount"},
-    Malformation{"InstrumentOffsetOutside",   [](auto& im) { WriteImageU32(im, kInstrumentTableOffset, static_cast<uint32_t>(im.size()) - 10); }, "instrument"},
-    Malformation{"InstrumentMissing",         [](auto& im) { WriteImageU32(im, kInstrumentTableOffset, 0); },    "instrument"},
+    Malformation{"InstrumentOffsetOutside",   [](auto& im) { WriteImageU32(im, WriterInstrumentTableOffset, static_cast<uint32_t>(im.size()) - 10); }, "instrument"},
+    Malformation{"InstrumentMissing",         [](auto& im) { WriteImageU32(im, WriterInstrumentTableOffset, 0); },    "instrument"},
     Malformation{"SampleCountPastTheEnd",     [](auto& im) { WriteImageU32(im, InstrumentOffset(im), 0x10000000); }, "sample headers"},
     Malformation{"DataIndexBeyondTable",      [](auto& im) { im[InstrumentOffset(im) + 256 + 13] = 0xFF;
                                                              im[InstrumentOffset(im) + 256 + 14] = 0xFF; },   "dataIndex"},
-    Malformation{"SampleOffsetOutsideBlock",  [](auto& im) { WriteImageU32(im, kSampleTableOffset, 20); },        "sample block"},
+    Malformation{"SampleOffsetOutsideBlock",  [](auto& im) { WriteImageU32(im, WriterSampleTableOffset, 20); },        "sample block"},
     Malformation{"SampleEndPastTheBlock",     [](auto& im) { WriteImageU32(im, InstrumentOffset(im) + 256 + 4, 17); }, "sample block"},
     Malformation{"SampleEndAtThePositionTop", [](auto& im) { WriteImageU32(im, InstrumentOffset(im) + 256 + 4, 0x7FFFFFC0); }, "position range"},
     Malformation{"LoopStartNotBelowEnd",      [](auto& im) { WriteImageU32(im, InstrumentOffset(im) + 256, 16); }, "loopStart"},
@@ -325,7 +325,7 @@ TEST(PlayerLoad, RejectsPatternsAndInstrumentsThatTheDeltaDecodingWouldRewrite) 
     Put(description, 0, 0, {0, 49, 1, 0, 0, 0});
     const std::vector<uint8_t> good = WriteModule(description);
     const uint32_t block            = ReadImageU32(good, 28);
-    for (uint32_t table : {kPatternTableOffset, kInstrumentTableOffset}) {
+    for (uint32_t table : {WriterPatternTableOffset, WriterInstrumentTableOffset}) {
         std::vector<uint8_t> image = good;
         WriteImageU32(image, table, block);
         const std::vector<uint8_t> before = image;

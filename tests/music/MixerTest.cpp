@@ -55,7 +55,7 @@ int32_t FullLeft(int32_t s, bool wide) {
 } // namespace
 
 TEST(Mixer, OneShotPlaysEveryPositionToItsEndThenStops) {
-    MixFixture f(MakeSample(1252, kSample16Bit, [](uint32_t i) { return static_cast<int>(10 * i); }));
+    MixFixture f(MakeSample(1252, WriterSample16Bit, [](uint32_t i) { return static_cast<int>(10 * i); }));
     Channel& c                     = f.play(1024, 0);
     const std::vector<int32_t> out = f.mix(1300);
     for (int32_t j = 0; j < 1252; ++j)
@@ -80,7 +80,7 @@ TEST(Mixer, SampleOffsetAtOrBeyondTheEndStopsWithoutMixingAFrame) {
 TEST(Mixer, ForwardLoopWrapsKeepingTheFraction) {
     WriterSample sample = ConstantSample(1354);
     sample.loopStart    = 400;
-    sample.flags        = kSampleLoop;
+    sample.flags        = WriterSampleLoop;
     MixFixture f(sample);
     Channel& c = f.play(1024, 1353, 0x80000000u);
     f.mix(1);
@@ -95,7 +95,7 @@ TEST(Mixer, ForwardLoopWrapsKeepingTheFraction) {
 
 TEST(Mixer, PingPongReflectsExactlyAtTheBound) {
     WriterSample sample = ConstantSample(3907);
-    sample.flags        = kSampleLoop | kSamplePingPong;
+    sample.flags        = WriterSampleLoop | WriterSamplePingPong;
     MixFixture f(sample);
     Channel& c = f.play(512, 3906, 0xC0000000u); // 3906.75, half a value per frame
     f.mix(1);                                    // to 3907.25: reflected to 3906.75
@@ -107,9 +107,9 @@ TEST(Mixer, PingPongReflectsExactlyAtTheBound) {
 }
 
 TEST(Mixer, BackwardsThePositionAtTheLoopStartIsMixedAndTurnsBelowIt) {
-    WriterSample sample =
-        MakeSample(100, kSampleLoop | kSamplePingPong, [](uint32_t i) { return static_cast<int>(i); });
-    sample.loopStart = 10;
+    WriterSample sample = MakeSample(100, WriterSampleLoop | WriterSamplePingPong,
+                                     [](uint32_t i) { return static_cast<int>(i); });
+    sample.loopStart    = 10;
     MixFixture f(sample);
     Channel& c                     = f.play(1024, 11);
     c.sampleFlags                  = static_cast<uint8_t>(c.sampleFlags | 32);
@@ -126,9 +126,9 @@ TEST(Mixer, BackwardsThePositionAtTheLoopStartIsMixedAndTurnsBelowIt) {
 TEST(Mixer, RestartWhileMovingBackwardsPlaysFromTheStartForward) {
     // A multi retrigger can restart a ping-pong sample on its way back: it starts again at value 0
     // moving forward, with the bounds the note began with.
-    WriterSample sample =
-        MakeSample(100, kSampleLoop | kSamplePingPong, [](uint32_t i) { return static_cast<int>(i); });
-    sample.loopStart = 10;
+    WriterSample sample = MakeSample(100, WriterSampleLoop | WriterSamplePingPong,
+                                     [](uint32_t i) { return static_cast<int>(i); });
+    sample.loopStart    = 10;
     MixFixture f(sample);
     Channel& c                     = f.play(1024, 50);
     c.sampleFlags                  = static_cast<uint8_t>(c.sampleFlags | 32);
@@ -148,8 +148,8 @@ TEST(Mixer, RestartWhileMovingBackwardsPlaysFromTheStartForward) {
 TEST(Mixer, PingPongTurningExactlyOnTheEndReadsNothingPastTheSample) {
     // The sample is the last thing in an exactly sized image, so a read of the value after its
     // end would leave the image (the address sanitizer catches it).
-    WriterSample sample =
-        MakeSample(8, kSampleLoop | kSamplePingPong, [](uint32_t i) { return static_cast<int>(3 * i); });
+    WriterSample sample = MakeSample(8, WriterSampleLoop | WriterSamplePingPong,
+                                     [](uint32_t i) { return static_cast<int>(3 * i); });
     sample.values.pop_back(); // only values 0..8: end + 1 values
     sample.values.push_back(24);
     ModuleDescription description    = OnePatternSong(4, 1);
@@ -165,7 +165,7 @@ TEST(Mixer, PingPongTurningExactlyOnTheEndReadsNothingPastTheSample) {
     c.sampleData  = record->header.sampleTable[0];
     c.boundAhead  = 8;
     c.boundBehind = 0;
-    c.sampleFlags = kSampleLoop | kSamplePingPong;
+    c.sampleFlags = WriterSampleLoop | WriterSamplePingPong;
     c.restartPos  = -1;
     c.step        = 1024;
     c.mixVolume   = 128;
@@ -180,7 +180,7 @@ TEST(Mixer, PingPongTurningExactlyOnTheEndReadsNothingPastTheSample) {
     c.posInt      = 8;
     c.posFrac     = 0;
     c.step        = 0;
-    c.sampleFlags = kSampleLoop | kSamplePingPong | 32;
+    c.sampleFlags = WriterSampleLoop | WriterSamplePingPong | 32;
     c.boundAhead  = 0;
     c.boundBehind = 8;
     MixChannels(*record, 6, out.data());
@@ -190,7 +190,7 @@ TEST(Mixer, PingPongTurningExactlyOnTheEndReadsNothingPastTheSample) {
 }
 
 TEST(Mixer, InterpolatesExactlyEvenAcrossTheWholeSixteenBitRange) {
-    MixFixture f(MakeSample(2, kSample16Bit, [](uint32_t i) { return i == 0 ? -32768 : 32767; }));
+    MixFixture f(MakeSample(2, WriterSample16Bit, [](uint32_t i) { return i == 0 ? -32768 : 32767; }));
     f.play(0, 0, 0xFFFF0000u, 128, 255);
     const std::vector<int32_t> out = f.mix(3);
     // s = -32768 + floor(65535 * 65535 / 65536) = 32766; right gain 128 * 255.
@@ -218,7 +218,7 @@ TEST(Mixer, PanExtremesAndLinearPan) {
     EXPECT_EQ(out[0], (100 * 128 * 127 * 256) >> 16);
     EXPECT_EQ(out[1], (100 * 128 * 128 * 256) >> 16);
     // Full-scale 16-bit at volume 128 hard to one side adds about half the 16-bit range.
-    MixFixture g(MakeSample(100, kSample16Bit, [](uint32_t) { return 32767; }));
+    MixFixture g(MakeSample(100, WriterSample16Bit, [](uint32_t) { return 32767; }));
     g.play(1024, 0);
     EXPECT_EQ(g.mix(1)[0], 16319);
 }
@@ -311,7 +311,8 @@ TEST(Mixer, LoopsFarPastTheirBoundLandWhereWrapsAndTurnsOneByOneTakeThem) {
         uint32_t end;
         int32_t firstValues[3];
     };
-    const Case cases[] = {{kSampleLoop, 13, {12, 10, 11}}, {kSampleLoop | kSamplePingPong, 14, {12, 11, 10}}};
+    const Case cases[] = {{WriterSampleLoop, 13, {12, 10, 11}},
+                          {WriterSampleLoop | WriterSamplePingPong, 14, {12, 11, 10}}};
     for (const Case& k : cases) {
         WriterSample sample = MakeSample(k.end, k.flags, ramp);
         sample.loopStart    = 10;
@@ -336,7 +337,7 @@ TEST(Mixer, PingPongLoopsAtTheEndOfTheLongestSamplesStayInsideTheirBounds) {
     MixFixture f(ConstantSample(100));
     Channel& c    = f.play(65534, 0x7FFFFFB0);
     c.sampleData  = static_cast<const uint8_t*>(mapping);
-    c.sampleFlags = kSampleLoop | kSamplePingPong;
+    c.sampleFlags = WriterSampleLoop | WriterSamplePingPong;
     c.boundAhead  = 0x7FFFFFBF;
     c.boundBehind = 0x7FFFFEBF;
     f.mix(1000);

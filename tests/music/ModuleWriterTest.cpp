@@ -18,8 +18,9 @@ TEST(ModuleWriter, LaysOutHeaderInstrumentsPatternsAndSamplesInThatOrder) {
     first.volumeEnvelope.points[0] = {3, 64};
     first.volumeEnvelope.points[1] = {7, 45};
     first.samples.push_back(
-        MakeSample(3, kSample16Bit, [](uint32_t i) { return -1000 * static_cast<int>(i); }));
-    first.samples.push_back(MakeSample(2, kSampleLoop, [](uint32_t i) { return static_cast<int>(i) - 1; }));
+        MakeSample(3, WriterSample16Bit, [](uint32_t i) { return -1000 * static_cast<int>(i); }));
+    first.samples.push_back(
+        MakeSample(2, WriterSampleLoop, [](uint32_t i) { return static_cast<int>(i) - 1; }));
     first.samples[1].transpose = -6144;
     song.instruments.push_back(first);
     song.instruments.push_back(SingleSampleInstrument(ConstantSample(1, 9)));
@@ -35,9 +36,9 @@ TEST(ModuleWriter, LaysOutHeaderInstrumentsPatternsAndSamplesInThatOrder) {
     EXPECT_EQ(ReadImageU32(im, 32), 3u + 2u); // 8-bit values: 3 + 2
     EXPECT_EQ(ReadImageU32(im, 36), 4u);      // 16-bit values
 
-    const uint32_t i1 = ReadImageU32(im, kInstrumentTableOffset);
-    const uint32_t i2 = ReadImageU32(im, kInstrumentTableOffset + 4);
-    EXPECT_EQ(i1, kModuleHeaderBytes);
+    const uint32_t i1 = ReadImageU32(im, WriterInstrumentTableOffset);
+    const uint32_t i2 = ReadImageU32(im, WriterInstrumentTableOffset + 4);
+    EXPECT_EQ(i1, WriterHeaderBytes);
     EXPECT_EQ(i2, i1 + 256 + 2 * 16);
     EXPECT_EQ(ReadImageU32(im, i1), 2u);
     EXPECT_EQ(im[i1 + 4 + 95], 1);
@@ -51,12 +52,12 @@ TEST(ModuleWriter, LaysOutHeaderInstrumentsPatternsAndSamplesInThatOrder) {
     EXPECT_EQ(im[i1 + 164] | im[i1 + 165] << 8, 32); // pan point 0 value
     const uint32_t h2 = i1 + 256 + 16;               // second sample header
     EXPECT_EQ(ReadImageU32(im, h2 + 4), 2u);         // end
-    EXPECT_EQ(im[h2 + 8], kSampleLoop);
+    EXPECT_EQ(im[h2 + 8], WriterSampleLoop);
     EXPECT_EQ(static_cast<int16_t>(im[h2 + 11] | im[h2 + 12] << 8), -6144);
     EXPECT_EQ(im[h2 + 13], 1); // dataIndex 1
 
     // Pattern: row count, then row 0 = channel 0 empty entry, channel 2 full entry, 0; row 1 = 0x81...
-    const uint32_t pat = ReadImageU32(im, kPatternTableOffset);
+    const uint32_t pat = ReadImageU32(im, WriterPatternTableOffset);
     EXPECT_EQ(pat, i2 + 256 + 16);
     EXPECT_EQ(ReadImageU32(im, pat), 2u);
     const std::vector<uint8_t> rows(im.begin() + pat + 4, im.begin() + pat + 4 + 16);
@@ -67,9 +68,9 @@ TEST(ModuleWriter, LaysOutHeaderInstrumentsPatternsAndSamplesInThatOrder) {
     // Sample block: 8-bit samples in order (dataIndex 1, then 2), then the 16-bit one (dataIndex 0).
     const uint32_t block = ReadImageU32(im, 28);
     EXPECT_EQ(block, pat + 4 + 14);
-    EXPECT_EQ(ReadImageU32(im, kSampleTableOffset + 4), block);
-    EXPECT_EQ(ReadImageU32(im, kSampleTableOffset + 8), block + 3);
-    EXPECT_EQ(ReadImageU32(im, kSampleTableOffset), block + 5);
+    EXPECT_EQ(ReadImageU32(im, WriterSampleTableOffset + 4), block);
+    EXPECT_EQ(ReadImageU32(im, WriterSampleTableOffset + 8), block + 3);
+    EXPECT_EQ(ReadImageU32(im, WriterSampleTableOffset), block + 5);
     EXPECT_EQ(static_cast<int8_t>(im[block]), -1);
     EXPECT_EQ(im[block + 3], 9);
     EXPECT_EQ(static_cast<int16_t>(im[block + 5 + 2] | im[block + 5 + 3] << 8), -1000);
@@ -81,7 +82,7 @@ TEST(ModuleWriter, DeltaCodesSixteenBitValuesLowByteFirst) {
     ModuleDescription song = OnePatternSong(1, 1);
     song.flags             = 4;
     song.instruments[0]    = SingleSampleInstrument(
-           MakeSample(2, kSample16Bit, [](uint32_t i) { return 300 * static_cast<int>(i) - 100; }));
+           MakeSample(2, WriterSample16Bit, [](uint32_t i) { return 300 * static_cast<int>(i) - 100; }));
     const std::vector<uint8_t> im = WriteModule(song);
     const uint32_t block          = ReadImageU32(im, 28);
     // Values -100, 200, 500: stored -100 (0xFF9C), 300, 300.
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModuleWriterChecks, ::testing::Values(
     DescriptionMistake{"TwoEntriesOneChannel",[](auto& s) { Put(s, 0, 1, {1, 49, 1, 0, 0, 0}); Put(s, 0, 1, {1, 0, 0, 0, 12, 3}); }, "two entries"},
     DescriptionMistake{"MissingPattern",      [](auto& s) { s.orders = {0, 3}; },                                   "does not exist"},
     DescriptionMistake{"TooFewValues",        [](auto& s) { s.instruments[0].samples[0].values.pop_back(); },      "end + 1"},
-    DescriptionMistake{"LoopNotBelowEnd",     [](auto& s) { auto& x = s.instruments[0].samples[0]; x.flags = kSampleLoop; x.loopStart = x.end; }, "loopStart"},
+    DescriptionMistake{"LoopNotBelowEnd",     [](auto& s) { auto& x = s.instruments[0].samples[0]; x.flags = WriterSampleLoop; x.loopStart = x.end; }, "loopStart"},
     DescriptionMistake{"EightBitOutOfRange",  [](auto& s) { s.instruments[0].samples[0].values[3] = 200; },         "-128..127"},
     DescriptionMistake{"EnvelopeZeroTicks",   [](auto& s) { s.instruments[0].panEnvelope.last = 1; },               "0 ticks"},
     DescriptionMistake{"NoRows",              [](auto& s) { s.patterns[0].rowCount = 0; s.patterns[0].rows.clear(); }, "no rows"},

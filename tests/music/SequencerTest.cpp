@@ -242,8 +242,8 @@ TEST(Sequencer, NoteWhoseSampleIsMissingIsIgnored) {
 TEST(Sequencer, NoteStartsForwardWhateverTheFileSaysOfTheMixersBackwardsBit) {
     // Bit 5 of a sample's flags belongs to the mixer; a file that sets it must not start the note
     // moving backwards (a one-shot would end unheard, a loop would bounce outside its bounds).
-    for (uint8_t flags :
-         {uint8_t{32}, uint8_t{kSampleLoop | 32}, uint8_t{kSampleLoop | kSamplePingPong | 32}}) {
+    for (uint8_t flags : {uint8_t{32}, uint8_t{WriterSampleLoop | 32},
+                          uint8_t{WriterSampleLoop | WriterSamplePingPong | 32}}) {
         ModuleDescription description = OnePatternSong(8, 1);
         WriterSample sample =
             MakeSample(2000, flags, [](uint32_t i) { return static_cast<int>(i % 100) + 1; });

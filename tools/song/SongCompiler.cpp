@@ -79,11 +79,12 @@ bool DescribeSong(const SongSource& song, ModuleDescription& d, std::string& err
         w.volumeEnvelope = writerEnvelope(ins.volumeEnvelope, 64);
         w.panEnvelope    = writerEnvelope(ins.panEnvelope, 32);
         WriterSample s;
-        s.loopStart     = ins.loop == LoopKind::None ? 0 : ins.loopStart;
-        s.end           = ins.end;
-        s.flags         = static_cast<uint8_t>((ins.sixteenBit ? kSample16Bit : 0) |
-                                       (ins.loop == LoopKind::Forward ? kSampleLoop : 0) |
-                                       (ins.loop == LoopKind::PingPong ? kSampleLoop | kSamplePingPong : 0));
+        s.loopStart = ins.loop == LoopKind::None ? 0 : ins.loopStart;
+        s.end       = ins.end;
+        s.flags     = static_cast<uint8_t>(
+            (ins.sixteenBit ? WriterSample16Bit : 0) |
+            (ins.loop == LoopKind::Forward ? WriterSampleLoop : 0) |
+            (ins.loop == LoopKind::PingPong ? WriterSampleLoop | WriterSamplePingPong : 0));
         s.defaultVolume = ins.volume;
         s.defaultPan    = ins.pan;
         s.transpose     = ins.transpose;

@@ -68,7 +68,7 @@ void WriteImageU32(std::vector<uint8_t>& image, uint32_t offset, uint32_t value)
 }
 
 std::vector<uint8_t> WriteModule(const ModuleDescription& song) {
-    std::vector<uint8_t> out(kModuleHeaderBytes, 0);
+    std::vector<uint8_t> out(WriterHeaderBytes, 0);
 
     // Header fields.
     out[0] = 'Q';
@@ -101,8 +101,10 @@ std::vector<uint8_t> WriteModule(const ModuleDescription& song) {
     for (uint32_t n = 0; n < song.instruments.size() && n < 128; ++n) {
         const WriterInstrument& instrument = song.instruments[n];
         const uint32_t base                = size32(out.size());
-        out.resize(base + kInstrumentRecordBytes + kSampleHeaderBytes * size32(instrument.samples.size()), 0);
-        PutLe32(out, kInstrumentTableOffset + 4 * n, base);
+        out.resize(base + WriterInstrumentRecordBytes +
+                       WriterSampleHeaderBytes * size32(instrument.samples.size()),
+                   0);
+        PutLe32(out, WriterInstrumentTableOffset + 4 * n, base);
         PutLe32(out, base, size32(instrument.samples.size()));
         for (uint32_t i = 0; i < 96; ++i)
             PutLe8(out, base + 4 + i, instrument.noteSample[i]);
@@ -115,7 +117,7 @@ std::vector<uint8_t> WriteModule(const ModuleDescription& song) {
         putEnvelope(out, base + 158, instrument.panEnvelope);
         for (uint32_t s = 0; s < instrument.samples.size(); ++s) {
             const WriterSample& sample = instrument.samples[s];
-            const uint32_t header      = base + kInstrumentRecordBytes + kSampleHeaderBytes * s;
+            const uint32_t header      = base + WriterInstrumentRecordBytes + WriterSampleHeaderBytes * s;
             PutLe32(out, header, sample.loopStart);
             PutLe32(out, header + 4, sample.end);
             PutLe8(out, header + 8, sample.flags);
@@ -129,7 +131,7 @@ std::vector<uint8_t> WriteModule(const ModuleDescription& song) {
 
     // Patterns.
     for (uint32_t p = 0; p < song.patterns.size() && p < 256; ++p) {
-        PutLe32(out, kPatternTableOffset + 4 * p, size32(out.size()));
+        PutLe32(out, WriterPatternTableOffset + 4 * p, size32(out.size()));
         appendPattern(out, song.patterns[p]);
     }
 
@@ -143,10 +145,10 @@ std::vector<uint8_t> WriteModule(const ModuleDescription& song) {
         const bool wide = pass == 1;
         for (uint32_t k = 0; k < samples.size(); ++k) {
             const WriterSample& sample = *samples[k].sample;
-            if (((sample.flags & kSample16Bit) != 0) != wide)
+            if (((sample.flags & WriterSample16Bit) != 0) != wide)
                 continue;
             if (k < 2048)
-                PutLe32(out, kSampleTableOffset + 4 * k, size32(out.size()));
+                PutLe32(out, WriterSampleTableOffset + 4 * k, size32(out.size()));
             for (int16_t v : sample.values) {
                 if (!wide) {
                     const uint8_t value = static_cast<uint8_t>(v);
@@ -204,12 +206,12 @@ std::string CheckModuleDescription(const ModuleDescription& song) {
             return at("instrument", n + 1) + "auto-vibrato type must be 0 to 3";
         for (size_t s = 0; s < instrument.samples.size(); ++s) {
             const WriterSample& sample = instrument.samples[s];
-            const bool looped          = (sample.flags & (kSampleLoop | kSamplePingPong)) != 0;
+            const bool looped          = (sample.flags & (WriterSampleLoop | WriterSamplePingPong)) != 0;
             if (sample.values.size() < static_cast<size_t>(sample.end) + 1)
                 return at("instrument", n + 1) + "a sample holds fewer than end + 1 values";
             if (looped && sample.loopStart >= sample.end)
                 return at("instrument", n + 1) + "a looped sample needs loopStart < end";
-            if ((sample.flags & kSample16Bit) == 0)
+            if ((sample.flags & WriterSample16Bit) == 0)
                 for (int16_t v : sample.values)
                     if (v < -128 || v > 127)
                         return at("instrument", n + 1) + "an 8-bit sample value lies outside -128..127";

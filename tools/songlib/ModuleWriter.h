@@ -36,9 +36,10 @@ struct WriterEnvelope {
 };
 
 // Sample flag bits, as the image stores them.
-constexpr uint8_t kSample16Bit    = 4;  // values are signed 16-bit (else signed 8-bit)
-constexpr uint8_t kSampleLoop     = 8;  // forward loop from loopStart to end
-constexpr uint8_t kSamplePingPong = 16; // ping-pong loop (written together with kSampleLoop by habit)
+constexpr uint8_t WriterSample16Bit = 4; // values are signed 16-bit (else signed 8-bit)
+constexpr uint8_t WriterSampleLoop  = 8; // forward loop from loopStart to end
+constexpr uint8_t WriterSamplePingPong =
+    16; // ping-pong loop (written together with WriterSampleLoop by habit)
 
 // One sample: its header fields and its values. An 8-bit sample's values must lie in -128..127
 // (they are stored modulo 256). values should hold end + 1 values (the player reads one past the
@@ -46,7 +47,7 @@ constexpr uint8_t kSamplePingPong = 16; // ping-pong loop (written together with
 struct WriterSample {
     uint32_t loopStart    = 0;   // sample values
     uint32_t end          = 0;   // loop end when looped, else length, in sample values
-    uint8_t flags         = 0;   // kSample16Bit | kSampleLoop | kSamplePingPong
+    uint8_t flags         = 0;   // WriterSample16Bit | WriterSampleLoop | WriterSamplePingPong
     uint8_t defaultVolume = 64;  // 0..64
     uint8_t defaultPan    = 128; // 0 = left .. 255 = right
     int16_t transpose     = 0;   // 1/256 semitone, positive = higher
@@ -105,12 +106,12 @@ struct ModuleDescription {
 };
 
 // Header layout and record sizes of the image.
-constexpr uint32_t kModuleHeaderBytes     = 10064;
-constexpr uint32_t kInstrumentRecordBytes = 256;
-constexpr uint32_t kSampleHeaderBytes     = 16;
-constexpr uint32_t kInstrumentTableOffset = 336;  // 128 x 32-bit offsets
-constexpr uint32_t kPatternTableOffset    = 848;  // 256 x 32-bit offsets
-constexpr uint32_t kSampleTableOffset     = 1872; // 2048 x 32-bit offsets
+constexpr uint32_t WriterHeaderBytes           = 10064;
+constexpr uint32_t WriterInstrumentRecordBytes = 256;
+constexpr uint32_t WriterSampleHeaderBytes     = 16;
+constexpr uint32_t WriterInstrumentTableOffset = 336;  // 128 x 32-bit offsets
+constexpr uint32_t WriterPatternTableOffset    = 848;  // 256 x 32-bit offsets
+constexpr uint32_t WriterSampleTableOffset     = 1872; // 2048 x 32-bit offsets
 
 // The whole image, laid out as above; nothing is checked (see CheckModuleDescription).
 std::vector<uint8_t> WriteModule(const ModuleDescription& song);

@@ -49,7 +49,7 @@ std::vector<uint8_t> TimelineSong(uint8_t speed, uint8_t tempo, bool loud) {
     if (loud) {
         WriterInstrument square;
         WriterSample wave;
-        wave.flags         = kSample16Bit | kSampleLoop;
+        wave.flags         = WriterSample16Bit | WriterSampleLoop;
         wave.loopStart     = 0;
         wave.end           = 64;
         wave.defaultVolume = 64;
