@@ -122,24 +122,24 @@ std::string describeCode(int code) {
 
 } // namespace
 
-bool OpenGlyphSource(const std::string& path, std::istringstream& in, std::string& error) {
+bool ReadGlyphSourceLines(const std::string& path, std::vector<GlyphSourceLine>& lines, std::string& error) {
     std::string text;
     if (!ReadInputFile(path, text, error))
         return false;
-    in.str(text);
+    std::istringstream in(text);
+    std::string raw;
+    for (int number = 1; std::getline(in, raw); ++number)
+        lines.push_back({raw, path + ":" + std::to_string(number), number});
     return true;
 }
 
 bool ReadGlyphDesign(const std::string& path, GlyphDesign& design, std::string& error) {
-    std::istringstream in;
-    if (!OpenGlyphSource(path, in, error))
+    std::vector<GlyphSourceLine> lines;
+    if (!ReadGlyphSourceLines(path, lines, error))
         return false;
-    std::string raw;
-    int lineNo = 0;
-    while (std::getline(in, raw)) {
-        ++lineNo;
-        const std::string where = path + ":" + std::to_string(lineNo);
-        std::istringstream line(stripComment(raw));
+    for (const GlyphSourceLine& source : lines) {
+        const std::string& where = source.where;
+        std::istringstream line(stripComment(source.text));
         std::string word;
         if (!(line >> word))
             continue;
@@ -154,7 +154,7 @@ bool ReadGlyphDesign(const std::string& path, GlyphDesign& design, std::string& 
             if (!(line >> code >> glyph.triangleCount) || code.size() != 1)
                 return fail(error, where, "expected: glyph CHARACTER TRIANGLES");
             glyph.code = static_cast<unsigned char>(code[0]);
-            glyph.line = lineNo;
+            glyph.line = source.number;
             design.glyphs.push_back(glyph);
         } else if (word == "outline" || word == "hole" || word == "rect" || word == "inner") {
             if (design.glyphs.empty())

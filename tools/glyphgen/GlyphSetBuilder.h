@@ -40,8 +40,14 @@ struct BuiltGlyph {
     std::vector<std::array<int, 3>> triangles;
 };
 
-// Reads the whole source file into in; false with "PATH: cannot be read (WHY)" and the like.
-bool OpenGlyphSource(const std::string& path, std::istringstream& in, std::string& error);
+// The lines of a source file, each with "PATH:LINE" for its messages; false with "PATH: cannot be
+// read (WHY)" and the like.
+struct GlyphSourceLine {
+    std::string text;
+    std::string where;
+    int number = 0; // from 1
+};
+bool ReadGlyphSourceLines(const std::string& path, std::vector<GlyphSourceLine>& lines, std::string& error);
 
 // Reads the lines "unit|baseline|slant N", "glyph CHARACTER TRIANGLES" and the contours of each
 // glyph after it ("outline|hole|inner X,Y...", "rect X,Y X,Y [lower-first]").

@@ -16,14 +16,12 @@ bool fail(std::string& error, const std::string& where, const std::string& why) 
 } // namespace
 
 bool ReadShowTexts(const std::string& path, std::vector<ShowText>& texts, std::string& error) {
-    std::istringstream in;
-    if (!OpenGlyphSource(path, in, error))
+    std::vector<GlyphSourceLine> lines;
+    if (!ReadGlyphSourceLines(path, lines, error))
         return false;
-    std::string raw;
-    int lineNo = 0;
-    while (std::getline(in, raw)) {
-        ++lineNo;
-        const std::string where = path + ":" + std::to_string(lineNo);
+    for (const GlyphSourceLine& source : lines) {
+        const std::string& raw   = source.text;
+        const std::string& where = source.where;
         if (raw.empty() || raw[0] == '#')
             continue;
         const size_t open = raw.find('"'), close = raw.rfind('"');

@@ -5,17 +5,13 @@
 #include "tools/song/SourceText.h"
 
 #include <cmath>
-#include <type_traits>
 
 namespace {
 
 // One setting line of the instrument being read, as its key's reader sees it.
-struct InstrumentLine {
-    const std::vector<std::string>& words;
-    const SourcePlace& place;
+struct InstrumentLine : SourceLine {
     InstrumentSource& instrument;
     bool& haveSample; // the instrument has its sample line
-    std::string& error;
 };
 
 using InstrumentSettingReader = bool (*)(InstrumentLine& line);
@@ -27,11 +23,7 @@ struct InstrumentSetting {
 
 // A setting of one whole number lo..hi into a field of the instrument.
 template <auto Field, long Lo, long Hi> bool wholeSetting(InstrumentLine& line) {
-    long v = 0;
-    if (!ReadOneWholeNumber(line.place, line.words, Lo, Hi, v, line.error))
-        return false;
-    line.instrument.*Field = static_cast<std::remove_reference_t<decltype(line.instrument.*Field)>>(v);
-    return true;
+    return ReadWholeSetting<Field, Lo, Hi>(line, line.instrument);
 }
 
 // sample 8bit|16bit end N loop none|forward S|pingpong S
@@ -395,7 +387,7 @@ bool ReadInstrumentFile(const std::string& path, SongSource& song, std::string& 
             error = PlaceMessage(place, "unknown instrument setting '" + key + "'");
             return false;
         }
-        InstrumentLine line{w, place, *ins, haveSample, error};
+        InstrumentLine line{{w, place, error}, *ins, haveSample};
         if (!setting->read(line))
             return false;
     }

@@ -3,18 +3,13 @@
 #include "tools/song/SourceFiles.h"
 #include "tools/song/SourceText.h"
 
-#include <type_traits>
-
 namespace {
 
 // One line of song.txt as its key's reader sees it, with what the file has shown so far.
-struct SongLine {
-    const std::vector<std::string>& words;
-    const SourcePlace& place;
+struct SongLine : SourceLine {
     SongSource& song;
     bool& haveOrders; // an "orders" line was read
     int& restartLine; // the line of the "restart" setting, 0 = none
-    std::string& error;
 };
 
 using SongSettingReader = bool (*)(SongLine& line);
@@ -26,11 +21,7 @@ struct SongSetting {
 
 // A setting of one whole number lo..hi into a field of the song.
 template <auto Field, long Lo, long Hi> bool wholeSetting(SongLine& line) {
-    long v = 0;
-    if (!ReadOneWholeNumber(line.place, line.words, Lo, Hi, v, line.error))
-        return false;
-    line.song.*Field = static_cast<std::remove_reference_t<decltype(line.song.*Field)>>(v);
-    return true;
+    return ReadWholeSetting<Field, Lo, Hi>(line, line.song);
 }
 
 bool readTitle(SongLine& line) {
@@ -156,7 +147,7 @@ bool ReadSongFile(const std::string& path, SongSource& song, std::string& error)
             error = PlaceMessage(place, "unknown setting '" + w[0] + "'");
             return false;
         }
-        SongLine line{w, place, song, haveOrders, restartLine, error};
+        SongLine line{{w, place, error}, song, haveOrders, restartLine};
         if (!setting->read(line))
             return false;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // Where a message points: the file being read and its line.
@@ -33,6 +34,23 @@ bool ReadNumber(const std::string& text, double& value);
 // from LO to HI".
 bool ReadOneWholeNumber(const SourcePlace& place, const std::vector<std::string>& words, long lo, long hi,
                         long& value, std::string& error);
+
+// One line of a source file as the reader of its key sees it; each file's readers see more.
+struct SourceLine {
+    const std::vector<std::string>& words; // the key first
+    const SourcePlace& place;
+    std::string& error;
+};
+
+// A setting of one whole number Lo..Hi into record.*Field.
+template <auto Field, long Lo, long Hi, typename Record>
+bool ReadWholeSetting(SourceLine& line, Record& record) {
+    long v = 0;
+    if (!ReadOneWholeNumber(line.place, line.words, Lo, Hi, v, line.error))
+        return false;
+    record.*Field = static_cast<std::remove_reference_t<decltype(record.*Field)>>(v);
+    return true;
+}
 
 // lo <= x <= hi; false for a value that is not a number.
 bool NumberInRange(double x, double lo, double hi);

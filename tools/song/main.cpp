@@ -122,6 +122,14 @@ int readSong(const std::string& path, std::vector<uint8_t>& image, ImageView& vi
     return -1;
 }
 
+// After a command's words are read: the usage status, or readSong's; -1 when the command goes on.
+int finishAndReadSong(CommandLine& line, const std::string& path, std::vector<uint8_t>& image,
+                      ImageView& view) {
+    if (const int status = line.finish(); status >= 0)
+        return status;
+    return readSong(path, image, view);
+}
+
 // The song image a command reads (empty: the built-in one) and the file it writes.
 struct ImageCommand {
     std::string input, output;
@@ -187,12 +195,9 @@ int info(CommandLine& line) {
         else
             line.unknown();
     }
-    if (const int status = line.finish(); status >= 0) {
-        return status;
-    }
     std::vector<uint8_t> image;
     ImageView view;
-    if (const int status = readSong(input, image, view); status >= 0)
+    if (const int status = finishAndReadSong(line, input, image, view); status >= 0)
         return status;
     std::fputs(DescribeImage(view).c_str(), stdout);
     return 0;
@@ -273,12 +278,9 @@ int wav(CommandLine& line) {
         }
         return true;
     });
-    if (const int status = line.finish(); status >= 0) {
-        return status;
-    }
     std::vector<uint8_t> image;
     ImageView view;
-    if (const int status = readSong(command.input, image, view); status >= 0)
+    if (const int status = finishAndReadSong(line, command.input, image, view); status >= 0)
         return status;
     checkRender(line, view, request, toGiven);
     if (const int usage = line.finish(); usage >= 0) {
@@ -374,12 +376,9 @@ int play(CommandLine& line) {
 int xm(CommandLine& line) {
     ImageCommand command;
     readImageCommand(line, command, [] { return false; });
-    if (const int status = line.finish(); status >= 0) {
-        return status;
-    }
     std::vector<uint8_t> image;
     ImageView view;
-    if (const int status = readSong(command.input, image, view); status >= 0)
+    if (const int status = finishAndReadSong(line, command.input, image, view); status >= 0)
         return status;
     const std::vector<uint8_t> file = ExportXm(view);
     std::string error;
