@@ -146,6 +146,32 @@ TEST_F(ToolFiles, AWavFileStatesItsSizesWhetherWrittenAtOnceOrStreamed) {
     }
 }
 
+TEST_F(ToolFiles, ACommittedFileIsComparedWithWhatItsSourceGives) {
+    const std::string committed = folder + "/committed.cpp";
+    writeText(committed, "one\ntwo\nthree\n");
+    const struct {
+        std::string path, text;
+        CommittedFile result;
+        int line; // where they part, when they do
+        std::string error;
+    } cases[] = {
+        {committed, "one\ntwo\nthree\n", CommittedFile::Same, 0, ""},
+        {committed, "one\ntwo\nthree!\n", CommittedFile::Differs, 3, ""},
+        {committed, "one\ntwo\n", CommittedFile::Differs, 3, ""},
+        {committed, "", CommittedFile::Differs, 1, ""},
+        {folder, "x", CommittedFile::Unreadable, 0, folder + ": is a folder"},
+    };
+    for (const auto& c : cases) {
+        int line = 0;
+        std::string error;
+        EXPECT_EQ(CompareCommittedFile(c.path, c.text, line, error), c.result) << c.text;
+        if (c.result == CommittedFile::Differs) {
+            EXPECT_EQ(line, c.line) << c.text;
+        }
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
 TEST(CommandLineReader, ReadsOptionsValuesAndPositionalWordsAsTheyStand) {
     const struct {
         std::vector<const char*> words;
