@@ -1,12 +1,10 @@
-// PlayerMix and MixChannels. Positions are 32.32 fixed point (posInt.posFrac) and steps 1/1024
-// sample value; each channel is mixed in runs that stop at the bound ahead, so the frame loop has
-// no boundary test, with gains worked out once a run and separate 8-bit and 16-bit loops.
+// MixChannels: every active channel added into the output. Positions are 32.32 fixed point (posInt.posFrac)
+// and steps 1/1024 sample value; each channel is mixed in runs that stop at the bound ahead, so the frame
+// loop has no boundary test, with gains worked out once a run and separate 8-bit and 16-bit loops.
 #include "music/Mixer.h"
 
 #include "music/ModuleFormat.h"
 #include "music/ModulePlayer.h"
-#include "music/Player.h"
-#include "music/Sequencer.h"
 
 #include <bit>
 #include <cstring>
@@ -165,38 +163,9 @@ void mixChannel(Channel& c, int32_t n, int32_t* out) {
 
 } // namespace
 
-uint32_t TickLength(uint32_t tempo) {
-    return 1411200000u / (tempo * 50u);
-}
-
 void MixChannels(ModulePlayer& p, int32_t n, int32_t* out) {
     std::memset(out, 0, sizeof(int32_t) * 2 * static_cast<size_t>(n));
     for (Channel& c : p.channels)
         if (c.active)
             mixChannel(c, n, out);
-}
-
-void PlayerMix(int32_t frames, int32_t* out) {
-    if (frames <= 0)
-        return;
-    ModulePlayer* player = activePlayer;
-    if (player == nullptr || !LoadPlaying(*player)) {
-        std::memset(out, 0, sizeof(int32_t) * 2 * static_cast<size_t>(frames));
-        return;
-    }
-    ModulePlayer& p = *player;
-    p.framesLeft    = frames;
-    while (p.framesLeft != 0) {
-        if (p.tickCountdown < 256) {
-            PlayerTick(p);
-            p.tickCountdown += TickLength(p.tempo);
-        }
-        const uint32_t due = p.tickCountdown / 256;
-        const int32_t n =
-            due < static_cast<uint32_t>(p.framesLeft) ? static_cast<int32_t>(due) : p.framesLeft;
-        p.tickCountdown -= 256u * static_cast<uint32_t>(n);
-        p.framesLeft -= n;
-        MixChannels(p, n, out);
-        out += 2 * n;
-    }
 }

@@ -1,9 +1,8 @@
 // Starting the song at any row (the row's order from its start, mixed silently up to the row) and
 // holding the song in one order. For the tools that play from anywhere; the show starts at 1:0.
-#include "music/Mixer.h"
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
-#include "music/Sequencer.h"
+#include "music/TickSchedule.h"
 
 namespace {
 
@@ -36,21 +35,17 @@ bool PlayerStartAt(int32_t order, int32_t row) {
     // PlayerMix's own steps, stopped right after the tick that reads the row: each tick as it falls
     // due, then the frames up to the next one.
     for (;;) {
-        if (p.tickCountdown < 256) {
-            PlayerTick(p);
-            p.tickCountdown += TickLength(p.tempo);
-            if (p.firstTick) {
-                const uint16_t packed = LoadPosition(p);
-                if (packed == target) {
-                    return true;
-                }
-                const SongPos read = SongPosUnpack(packed);
-                // The song left the order, or came back to an earlier row, before the row.
-                if (read.order != (order & 0xFF) || read.row <= lastRow || ++rowsRead > 256) {
-                    return false;
-                }
-                lastRow = read.row;
+        if (TickIfDue(p) && p.firstTick) {
+            const uint16_t packed = LoadPosition(p);
+            if (packed == target) {
+                return true;
             }
+            const SongPos read = SongPosUnpack(packed);
+            // The song left the order, or came back to an earlier row, before the row.
+            if (read.order != (order & 0xFF) || read.row <= lastRow || ++rowsRead > 256) {
+                return false;
+            }
+            lastRow = read.row;
         }
         mixSilently(p.tickCountdown / 256);
     }

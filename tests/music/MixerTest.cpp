@@ -4,6 +4,7 @@
 
 #include "music/Mixer.h"
 #include "music/ModuleFormat.h"
+#include "music/TickSchedule.h"
 
 #include <gtest/gtest.h>
 
