@@ -211,19 +211,18 @@ void volumeFullRow(ModulePlayer&, Channel& c) {
 void volumeColumnParamRow(ModulePlayer& p, Channel& c) {
     c.volColumnParam = p.entryVolume;
 }
-void volumeDownTick(ModulePlayer& p, Channel& c) {
+// The column's slides, Sign -1 down (or left) and +1 up (or right): by volColumnParam on the ticks
+// after the first, or once by y on the row.
+template <int Sign> void volumeSlideColumnTick(ModulePlayer& p, Channel& c) {
     if (!p.firstTick)
-        setVolume(c, c.volume - c.volColumnParam);
+        setVolume(c, c.volume + Sign * c.volColumnParam);
 }
-void volumeUpTick(ModulePlayer& p, Channel& c) {
+template <int Sign> void fineVolumeColumnRow(ModulePlayer& p, Channel& c) {
+    setVolume(c, c.volume + Sign * p.entryVolume);
+}
+template <int Sign> void panSlideColumnTick(ModulePlayer& p, Channel& c) {
     if (!p.firstTick)
-        setVolume(c, c.volume + c.volColumnParam);
-}
-void fineVolumeDownColumnRow(ModulePlayer& p, Channel& c) {
-    setVolume(c, c.volume - p.entryVolume);
-}
-void fineVolumeUpColumnRow(ModulePlayer& p, Channel& c) {
-    setVolume(c, c.volume + p.entryVolume);
+        setPan(c, c.pan + Sign * c.volColumnParam);
 }
 void vibratoSpeedColumnRow(ModulePlayer& p, Channel& c) {
     if (p.entryVolume)
@@ -231,14 +230,6 @@ void vibratoSpeedColumnRow(ModulePlayer& p, Channel& c) {
 }
 void panColumnRow(ModulePlayer& p, Channel& c) {
     setPan(c, 17 * p.entryVolume);
-}
-void panLeftTick(ModulePlayer& p, Channel& c) {
-    if (!p.firstTick)
-        setPan(c, c.pan - c.volColumnParam);
-}
-void panRightTick(ModulePlayer& p, Channel& c) {
-    if (!p.firstTick)
-        setPan(c, c.pan + c.volColumnParam);
 }
 
 } // namespace
@@ -356,15 +347,15 @@ const CommandPair kVolumeCommands[16] = {
     /*  3 set volume 32..47      */ {volumeSetRow,            nothing},
     /*  4 set volume 48..63      */ {volumeSetRow,            nothing},
     /*  5 set volume 64          */ {volumeFullRow,           nothing},
-    /*  6 volume slide down      */ {volumeColumnParamRow,    volumeDownTick},
-    /*  7 volume slide up        */ {volumeColumnParamRow,    volumeUpTick},
-    /*  8 fine volume down       */ {fineVolumeDownColumnRow, nothing},
-    /*  9 fine volume up         */ {fineVolumeUpColumnRow,   nothing},
+    /*  6 volume slide down      */ {volumeColumnParamRow,    volumeSlideColumnTick<-1>},
+    /*  7 volume slide up        */ {volumeColumnParamRow,    volumeSlideColumnTick<+1>},
+    /*  8 fine volume down       */ {fineVolumeColumnRow<-1>, nothing},
+    /*  9 fine volume up         */ {fineVolumeColumnRow<+1>, nothing},
     /* 10 set vibrato speed      */ {vibratoSpeedColumnRow,   nothing},
     /* 11 vibrato                */ {nothing,                 vibratoTick},
     /* 12 set panning            */ {panColumnRow,            nothing},
-    /* 13 pan slide left         */ {volumeColumnParamRow,    panLeftTick},
-    /* 14 pan slide right        */ {volumeColumnParamRow,    panRightTick},
+    /* 13 pan slide left         */ {volumeColumnParamRow,    panSlideColumnTick<-1>},
+    /* 14 pan slide right        */ {volumeColumnParamRow,    panSlideColumnTick<+1>},
     /* 15 tone portamento        */ {nothing,                 tonePortaTick},
 };
 // clang-format on
