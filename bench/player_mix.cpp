@@ -52,8 +52,13 @@ ModuleDescription EightChannelSong() {
     return song;
 }
 
-void PlayerMixEightChannels(benchmark::State& state) {
-    std::vector<uint8_t> image = WriteModule(EightChannelSong());
+constexpr int32_t MixChunk = 1102; // frames a mix call asks for, as the audio thread does
+
+// Loads the song, starts it and mixes it in chunks for as long as the benchmark runs. ready, when
+// given, checks the player after a first chunk and names what is wrong (or returns null).
+void benchmarkMix(benchmark::State& state, const ModuleDescription& song,
+                  const char* (*ready)(const ModulePlayer&) = nullptr) {
+    std::vector<uint8_t> image = WriteModule(song);
     auto record                = std::make_unique<ModulePlayer>();
     PlayerLoad(image.data(), static_cast<uint32_t>(image.size()), record.get());
     if (PlayerLoadError() != nullptr) {
@@ -61,25 +66,34 @@ void PlayerMixEightChannels(benchmark::State& state) {
         return;
     }
     PlayerStart(0);
-    constexpr int32_t kChunk = 1102;
-    std::vector<int32_t> out(2 * kChunk);
-    PlayerMix(kChunk, out.data()); // the notes start
-    int active = 0;
-    for (const Channel& c : record->channels)
-        active += c.active;
-    if (active != 8) {
-        state.SkipWithError("not every channel plays");
-        return;
+    std::vector<int32_t> out(2 * MixChunk);
+    if (ready != nullptr) {
+        PlayerMix(MixChunk, out.data());
+        if (const char* fault = ready(*record)) {
+            state.SkipWithError(fault);
+            return;
+        }
     }
     for (auto _ : state) {
-        PlayerMix(kChunk, out.data());
+        PlayerMix(MixChunk, out.data());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    const double frames                 = static_cast<double>(state.iterations()) * kChunk;
+    const double frames                 = static_cast<double>(state.iterations()) * MixChunk;
     state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.counters["times_real_time"]   = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
+    state.counters["step"]              = record->channels[0].step;
     PlayerStop();
+}
+
+void PlayerMixEightChannels(benchmark::State& state) {
+    // The first chunk starts the notes; every channel must then play.
+    benchmarkMix(state, EightChannelSong(), [](const ModulePlayer& p) -> const char* {
+        int active = 0;
+        for (const Channel& c : p.channels)
+            active += c.active;
+        return active == 8 ? nullptr : "not every channel plays";
+    });
 }
 
 // 32 channels, half on forward and half on ping-pong loops one value long, each note at the
@@ -113,26 +127,7 @@ ModuleDescription TinyLoopSong() {
 }
 
 void PlayerMixTinyLoopsRestartedFarPastThem(benchmark::State& state) {
-    std::vector<uint8_t> image = WriteModule(TinyLoopSong());
-    auto record                = std::make_unique<ModulePlayer>();
-    PlayerLoad(image.data(), static_cast<uint32_t>(image.size()), record.get());
-    if (PlayerLoadError() != nullptr) {
-        state.SkipWithError(PlayerLoadError());
-        return;
-    }
-    PlayerStart(0);
-    constexpr int32_t kChunk = 1102;
-    std::vector<int32_t> out(2 * kChunk);
-    for (auto _ : state) {
-        PlayerMix(kChunk, out.data());
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    const double frames                 = static_cast<double>(state.iterations()) * kChunk;
-    state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-    state.counters["times_real_time"]   = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
-    state.counters["step"]              = record->channels[0].step;
-    PlayerStop();
+    benchmarkMix(state, TinyLoopSong());
 }
 
 } // namespace
