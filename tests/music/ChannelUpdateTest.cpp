@@ -157,6 +157,7 @@ TEST_F(ChannelUpdateDirect, PanEnvelopeMovesWithinTheRoomToTheNearerEdge) {
         {32,  77,  77},
         {48, 100, 150},
         {16, 100,  50},
+        {31, 100,  96}, // 100 - 100 / 32 rounded down, not toward zero
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -164,6 +165,24 @@ TEST_F(ChannelUpdateDirect, PanEnvelopeMovesWithinTheRoomToTheNearerEdge) {
         update(64, c.pan);
         EXPECT_EQ(channel.mixPan, c.expected) << c.value << " at " << int{c.pan};
     }
+}
+
+TEST_F(ChannelUpdateDirect, APanEnvelopeAloneWalksItsOwnPointsAndLeavesTheVolumeFull) {
+    // No volume envelope; the pan envelope goes 0 -> 64 over two ticks, 64 -> 32 over two, then holds.
+    auto* r       = const_cast<InstrumentRecord*>(record);
+    r->panEnvLast = 2;
+    r->panEnv[0]  = {2, 0};
+    r->panEnv[1]  = {2, 64};
+    r->panEnv[2]  = {0, 32};
+    std::vector<int32_t> pans, volumes;
+    for (int i = 0; i < 6; ++i) {
+        update(64, 128);
+        pans.push_back(channel.mixPan);
+        volumes.push_back(channel.mixVolume);
+    }
+    // 128 + floor((value - 32) * 127 / 32) for the values 0, 32, 64, 48, 32, 32.
+    EXPECT_EQ(pans, (std::vector<int32_t>{1, 128, 255, 191, 128, 128}));
+    EXPECT_EQ(volumes, std::vector<int32_t>(6, 128));
 }
 
 TEST_F(ChannelUpdateDirect, AutoVibratoGrowsOverItsSweep) {
@@ -181,4 +200,10 @@ TEST_F(ChannelUpdateDirect, AutoVibratoGrowsOverItsSweep) {
     r->autoVibType = 2; // a zero page: no auto-vibrato
     update();
     EXPECT_EQ(channel.tickPeriod, 0);
+    // The wave's negative half: wave -33 at depth 1 is floor(-33 / 16) = -3, so the period rises by 3.
+    r->autoVibType     = 0;
+    r->autoVibDepth    = 1;
+    channel.autoVibPos = 150;
+    update();
+    EXPECT_EQ(channel.tickPeriod, 3);
 }

@@ -96,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Effects, EffectTable, ::testing::Values(
     EffectCase{"TonePortamentoZeroKeepsTheSpeed",        {E(3, 0x0C, 51)}, {E(3, 0, 49)}, Field::TickPeriod, {-512, -320, -128, 0, 0, 0}},
     EffectCase{"VibratoFollowsTheSineFromPositionZero",  {E(4, 0x48)}, {}, Field::TickPeriod, {0, 0, 48, 96, 144, 180}},
     EffectCase{"VibratoWithoutDepthLeavesThePitch",      {E(4, 0x40)}, {}, Field::TickPeriod, {0, 0, 0, 0, 0, 0}},
+    // Row 2 reads the wave at 150 to 240, its negative half, then at 14: floor(wave * 4 / 8) rounds down.
+    EffectCase{"VibratoRoundsTheNegativeHalfDown",       {E(4, 0xF1)}, {E(4, 0)}, Field::TickPeriod, {-17, -17, -31, -29, -12, 11}},
     EffectCase{"TonePortamentoWithVolumeSlideMovesBoth", {E(3, 0x0C, 51)}, {E(5, 0x02)}, Field::Volume, {32, 30, 28, 26, 24, 22}},
     EffectCase{"TonePortamentoWithVolumeSlidePitch",     {E(3, 0x0C, 53)}, {E(5, 0x02)}, Field::TickPeriod, {-960, -1024, -1024, -1024, -1024, -1024}},
     EffectCase{"VibratoWithVolumeSlideMovesBoth",        {E(4, 0x48)}, {E(6, 0x20)}, Field::Volume, {32, 34, 36, 38, 40, 42}},
