@@ -116,35 +116,34 @@ TEST(AudioWriteLock, AWrappedLockGetsTheMixWithNoGapOnTheRealRing) {
     PlatformSoundRelease();
 }
 
-TEST(AudioOutput, WithNoSoundDeviceTheSongAdvancesAtRealTimePace) {
-    useSoundDriver("no-such-driver");
-    song = TimelineSong(1, 250, false); // a row every 441 frames, 10 ms
-    ASSERT_TRUE(AudioStart(nullptr, song.data(), static_cast<uint32_t>(song.size())));
-    EXPECT_FALSE(AudioSoundActive());
-    PlayerStart(1);
-    const Clock::time_point start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    const uint16_t position = PlayerPosition();
-    const double wall       = std::chrono::duration<double>(Clock::now() - start).count();
-    const double songSeconds =
-        static_cast<double>(rowsFromStart(position)) * TimelineRowFrames(1, 250) / 44100.0;
-    EXPECT_NEAR(songSeconds / wall, 1.0, 0.1) << "song " << songSeconds << " s in " << wall << " s";
-    EXPECT_EQ(AudioHeardPosition(), PlayerPosition()); // silent: heard is mixed
-    AudioStop();
-    EXPECT_TRUE(AudioThreadEnded());
-}
-
-TEST(AudioOutput, ASetupThatFailsAfterTheDeviceWasFoundGoesSilentAndTheSongMoves) {
-    // The disk driver is there, but its file cannot be opened: the device does not open.
-    useSoundDriver("disk", "/nonexistent-folder/qelv-sound.raw");
-    song = TimelineSong(1, 250, false);
-    ASSERT_TRUE(AudioStart(nullptr, song.data(), static_cast<uint32_t>(song.size())));
-    EXPECT_FALSE(AudioSoundActive());
-    PlayerStart(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_GT(rowsFromStart(PlayerPosition()), 10);
-    AudioStop();
-    EXPECT_TRUE(AudioThreadEnded());
+TEST(AudioOutput, WithNoSoundDeviceOrOneThatFailsToSetUpTheSongAdvancesSilentlyAtRealTimePace) {
+    const struct {
+        const char* what;
+        const char* driver;
+        const char* file;
+    } cases[] = {
+        {"no sound driver", "no-such-driver", ""},
+        // The disk driver is there, but its file cannot be opened: the device does not open.
+        {"a device whose setup fails", "disk", "/nonexistent-folder/qelv-sound.raw"},
+    };
+    for (const auto& c : cases) {
+        useSoundDriver(c.driver, c.file);
+        song = TimelineSong(1, 250, false); // a row every 441 frames, 10 ms
+        ASSERT_TRUE(AudioStart(nullptr, song.data(), static_cast<uint32_t>(song.size()))) << c.what;
+        EXPECT_FALSE(AudioSoundActive()) << c.what;
+        PlayerStart(1);
+        const Clock::time_point start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        const uint16_t position = PlayerPosition();
+        const double wall       = std::chrono::duration<double>(Clock::now() - start).count();
+        const double songSeconds =
+            static_cast<double>(rowsFromStart(position)) * TimelineRowFrames(1, 250) / 44100.0;
+        EXPECT_NEAR(songSeconds / wall, 1.0, 0.1)
+            << c.what << ": song " << songSeconds << " s in " << wall << " s";
+        EXPECT_EQ(AudioHeardPosition(), PlayerPosition()) << c.what << ": silent, the heard is the mixed";
+        AudioStop();
+        EXPECT_TRUE(AudioThreadEnded()) << c.what;
+    }
 }
 
 TEST(AudioOutput, ADeviceThatKeepsGettingLostIsRetriedBoundedAndStopsOnRequest) {

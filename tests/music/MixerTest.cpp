@@ -107,43 +107,39 @@ TEST(Mixer, PingPongReflectsExactlyAtTheBound) {
     EXPECT_EQ(c.boundBehind, 3907);
 }
 
-TEST(Mixer, BackwardsThePositionAtTheLoopStartIsMixedAndTurnsBelowIt) {
-    WriterSample sample = MakeSample(100, WriterSampleLoop | WriterSamplePingPong,
-                                     [](uint32_t i) { return static_cast<int>(i); });
-    sample.loopStart    = 10;
-    MixFixture f(sample);
-    Channel& c                     = f.play(1024, 11);
-    c.sampleFlags                  = static_cast<uint8_t>(c.sampleFlags | 32);
-    c.boundAhead                   = 10;
-    c.boundBehind                  = 100;
-    const std::vector<int32_t> out = f.mix(4);
-    EXPECT_EQ(out[0], FullLeft(11, false));
-    EXPECT_EQ(out[2], FullLeft(10, false));
-    EXPECT_EQ(out[4], FullLeft(11, false)) << "9 reflected about 10, moving forward";
-    EXPECT_EQ(out[6], FullLeft(12, false));
-    EXPECT_EQ(c.sampleFlags & 32, 0);
-}
-
-TEST(Mixer, RestartWhileMovingBackwardsPlaysFromTheStartForward) {
-    // A multi retrigger can restart a ping-pong sample on its way back: it starts again at value 0
-    // moving forward, with the bounds the note began with.
-    WriterSample sample = MakeSample(100, WriterSampleLoop | WriterSamplePingPong,
-                                     [](uint32_t i) { return static_cast<int>(i); });
-    sample.loopStart    = 10;
-    MixFixture f(sample);
-    Channel& c                     = f.play(1024, 50);
-    c.sampleFlags                  = static_cast<uint8_t>(c.sampleFlags | 32);
-    c.boundAhead                   = 10;
-    c.boundBehind                  = 100;
-    c.restartPos                   = 0;
-    const std::vector<int32_t> out = f.mix(3);
-    EXPECT_EQ(out[0], FullLeft(0, false));
-    EXPECT_EQ(out[2], FullLeft(1, false));
-    EXPECT_EQ(out[4], FullLeft(2, false));
-    EXPECT_EQ(c.sampleFlags & 32, 0);
-    EXPECT_EQ(c.boundAhead, 100);
-    EXPECT_EQ(c.boundBehind, 10);
-    EXPECT_EQ(c.posInt, 3);
+TEST(Mixer, APingPongLoopOnItsWayBackTurnsBelowTheLoopStartOrRestartsForward) {
+    // Values 0..99, the loop 10..100, the channel moving backwards one value a frame.
+    const struct {
+        const char* what;
+        int32_t posInt;
+        int32_t restartPos;          // -1: none
+        std::vector<int32_t> values; // the values mixed, one a frame
+        int32_t posAfter, boundAhead, boundBehind;
+    } cases[] = {
+        // 9 is reflected about 10: the position at the loop start is mixed, then 11, moving forward.
+        {"turning at the loop start", 11, -1, {11, 10, 11, 12}, 13, 100, 10},
+        // A multi retrigger: value 0 again, forward, with the bounds the note began with.
+        {"restarted", 50, 0, {0, 1, 2}, 3, 100, 10},
+    };
+    for (const auto& c : cases) {
+        WriterSample sample = MakeSample(100, WriterSampleLoop | WriterSamplePingPong,
+                                         [](uint32_t i) { return static_cast<int>(i); });
+        sample.loopStart    = 10;
+        MixFixture f(sample);
+        Channel& channel               = f.play(1024, c.posInt);
+        channel.sampleFlags            = static_cast<uint8_t>(channel.sampleFlags | kSampleFlagBackwards);
+        channel.boundAhead             = 10;
+        channel.boundBehind            = 100;
+        channel.restartPos             = c.restartPos;
+        const std::vector<int32_t> out = f.mix(static_cast<int32_t>(c.values.size()));
+        for (size_t j = 0; j < c.values.size(); ++j) {
+            EXPECT_EQ(out[2 * j], FullLeft(c.values[j], false)) << c.what << ", frame " << j;
+        }
+        EXPECT_EQ(channel.sampleFlags & kSampleFlagBackwards, 0) << c.what << ": moving forward";
+        EXPECT_EQ(channel.posInt, c.posAfter) << c.what;
+        EXPECT_EQ(channel.boundAhead, c.boundAhead) << c.what;
+        EXPECT_EQ(channel.boundBehind, c.boundBehind) << c.what;
+    }
 }
 
 TEST(Mixer, PingPongTurningExactlyOnTheEndReadsNothingPastTheSample) {

@@ -51,68 +51,61 @@ uint16_t Pos(int32_t order, int32_t row) {
 
 } // namespace
 
-TEST(Sequencer, PatternsEndAfterTheirRowCountAndTheSongWrapsToRestartOrder) {
-    LoadedSong song(ThreePatternSong());
-    PlayerStart(0);
-    const std::vector<Step> steps = RunTicks(song, 64 + 16 + 8 + 2);
-    EXPECT_EQ(steps[63].position, Pos(0, 63));
-    EXPECT_EQ(steps[64].position, Pos(1, 0));
-    EXPECT_EQ(steps[64].note, NoteOf(1, 0));
-    EXPECT_EQ(steps[79].position, Pos(1, 15));
-    EXPECT_EQ(steps[80].position, Pos(2, 0));
-    EXPECT_EQ(steps[87].position, Pos(2, 7));
-    EXPECT_EQ(steps[88].position, Pos(1, 0)) << "after the last order, restartOrder at row 0";
-    EXPECT_EQ(steps[89].note, NoteOf(1, 1));
-}
-
-TEST(Sequencer, PatternBreakOnTheLastRowGoesToTheRowItNames) {
-    ModuleDescription description = ThreePatternSong();
-    Put(description, 0, 63, {0, 0, 0, 0, 13, 0x15});
-    LoadedSong song(description);
-    PlayerStart(0);
-    const std::vector<Step> steps = RunTicks(song, 65);
-    EXPECT_EQ(steps[64].position, Pos(1, 15));
-    EXPECT_EQ(steps[64].note, NoteOf(1, 15)) << "the skipped rows are walked, the named one is read";
-}
-
-TEST(Sequencer, PatternBreakParameterIsTwoDecimalDigitsAndTheLastBreakOfARowNamesTheRow) {
-    ModuleDescription description    = ThreePatternSong();
-    description.patterns[1].rowCount = 40;
-    Put(description, 0, 5, {0, 0, 0, 0, 13, 0x32});
-    Put(description, 1, 33, {0, 0, 0, 0, 13, 0x10});
-    Put(description, 1, 33, {1, 0, 0, 0, 13, 0x02}); // channel 1's entry already holds a note
-    // Channel 1's entry on row 33 is replaced: the writer keeps both, so drop the note one.
-    auto& row = description.patterns[1].rows[33];
-    row.erase(row.begin());
-    LoadedSong song(description);
-    PlayerStart(0);
-    const std::vector<Step> steps = RunTicks(song, 8);
-    EXPECT_EQ(steps[6].position, Pos(1, 32));
-    EXPECT_EQ(steps[7].position, Pos(1, 33));
-    const std::vector<Step> more = RunTicks(song, 1);
-    EXPECT_EQ(more[0].position, Pos(2, 2)) << "order + 1 once, the row of the last break";
-}
-
-TEST(Sequencer, PatternBreakOnTheLastOrderContinuesAtRestartOrderAtThatRow) {
-    ModuleDescription description = ThreePatternSong();
-    Put(description, 2, 3, {0, 0, 0, 0, 13, 0x05});
-    LoadedSong song(description);
-    PlayerStart(2);
-    const std::vector<Step> steps = RunTicks(song, 5);
-    EXPECT_EQ(steps[3].position, Pos(2, 3));
-    EXPECT_EQ(steps[4].position, Pos(1, 5));
-    EXPECT_EQ(steps[4].note, NoteOf(1, 5));
-}
-
-TEST(Sequencer, PatternBreakBeyondTheNextPatternStartsAtItsLastRow) {
-    ModuleDescription description = ThreePatternSong();
-    Put(description, 1, 0, {0, 0, 0, 0, 13, 0x50}); // row 50 of an 8-row pattern
-    LoadedSong song(description);
-    PlayerStart(1);
-    const std::vector<Step> steps = RunTicks(song, 3);
-    EXPECT_EQ(steps[1].position, Pos(2, 7));
-    EXPECT_EQ(steps[1].note, NoteOf(2, 7));
-    EXPECT_EQ(steps[2].position, Pos(1, 0)) << "and goes on from there to the next order";
+TEST(Sequencer, RowsAndPatternBreaksLeadThroughTheOrdersToTheRowsTheyName) {
+    struct Break {
+        uint32_t pattern, row;
+        uint8_t channel, param; // a break on channel 1 takes the place of that row's note
+    };
+    struct Read {
+        int tick;
+        int32_t order, row; // the position the tick read
+        int note;           // the note channel 1 then has, or -1 where it is not looked at
+    };
+    const struct {
+        const char* what;
+        int32_t startOrder;
+        uint32_t secondPatternRows; // 16 unless a case needs more
+        std::vector<Break> breaks;
+        std::vector<Read> reads;
+    } cases[] = {
+        // clang-format off
+        {"without a break each pattern ends after its row count; after the last order, restartOrder at row 0",
+         0, 16, {},
+         {{63, 0, 63, -1}, {64, 1, 0, NoteOf(1, 0)}, {79, 1, 15, -1}, {80, 2, 0, -1}, {87, 2, 7, -1},
+          {88, 1, 0, -1}, {89, 1, 1, NoteOf(1, 1)}}},
+        {"a break on the last row: the skipped rows are walked, the named one is read",
+         0, 16, {{0, 63, 0, 0x15}},
+         {{64, 1, 15, NoteOf(1, 15)}}},
+        {"the parameter is two decimal digits; order + 1 once, at the row of the row's last break",
+         0, 40, {{0, 5, 0, 0x32}, {1, 33, 0, 0x10}, {1, 33, 1, 0x02}},
+         {{6, 1, 32, -1}, {7, 1, 33, -1}, {8, 2, 2, -1}}},
+        {"a break on the last order continues at restartOrder, at the row it names",
+         2, 16, {{2, 3, 0, 0x05}},
+         {{3, 2, 3, -1}, {4, 1, 5, NoteOf(1, 5)}}},
+        {"a break beyond the next pattern's end starts at its last row and goes on to the next order",
+         1, 16, {{1, 0, 0, 0x50}},
+         {{1, 2, 7, NoteOf(2, 7)}, {2, 1, 0, -1}}},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        ModuleDescription description    = ThreePatternSong();
+        description.patterns[1].rowCount = c.secondPatternRows;
+        for (const Break& b : c.breaks) {
+            auto& rows = description.patterns[b.pattern].rows;
+            if (b.channel == 1 && b.row < rows.size())
+                std::erase_if(rows[b.row], [](const WriterEntry& e) { return e.channel == 1; });
+            Put(description, b.pattern, b.row, {b.channel, 0, 0, 0, 13, b.param});
+        }
+        LoadedSong song(description);
+        PlayerStart(c.startOrder);
+        const std::vector<Step> steps = RunTicks(song, c.reads.back().tick + 1);
+        for (const Read& r : c.reads) {
+            EXPECT_EQ(steps[r.tick].position, Pos(r.order, r.row)) << c.what << ", tick " << r.tick;
+            if (r.note >= 0) {
+                EXPECT_EQ(steps[r.tick].note, r.note) << c.what << ", tick " << r.tick;
+            }
+        }
+    }
 }
 
 TEST(Sequencer, SpeedSetsTheRowLengthFromTheRowOnWhichItChanges) {
