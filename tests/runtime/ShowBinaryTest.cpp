@@ -45,6 +45,17 @@ int waitFor(pid_t pid, double seconds) {
     return waitForChild(pid, seconds);
 }
 
+// The show's exit status within seconds; -1 when it was still running (it is killed then) or was
+// killed by a signal.
+int statusWithin(pid_t show, double seconds) {
+    const int status = waitFor(show, seconds);
+    if (status == -1) {
+        kill(show, SIGKILL);
+        waitFor(show, 1.0);
+    }
+    return status;
+}
+
 int run(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     const pid_t pid = spawn(args, env, path("tools.log"));
     return pid < 0 ? -1 : waitFor(pid, 20.0);
@@ -60,6 +71,19 @@ class ShowBinary : public ::testing::Test {
         display = xserver.display();
     }
 
+    // Waits until the show lights most of the screen with the opening coming out of black, at most
+    // 12 s (From black opens over 4 s from the first frame, sooner on a fast machine; the scenes'
+    // set-up comes first); *opened says whether it did. A fatal failure when the show ends first.
+    void waitForTheOpening(pid_t show, bool* opened) {
+        size_t lit = 0, pixels = 1;
+        for (int tries = 0; tries < 12 && lit <= pixels / 2; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            ASSERT_EQ(waitFor(show, 0.0), -1) << "the show ended by itself";
+            lit = litPixels(&pixels);
+        }
+        *opened = lit > pixels / 2;
+    }
+
     // Runs the show with a sound driver, checks that it draws the opening and ends on Escape.
     void showEndsOnEscape(const std::vector<std::string>& soundEnv) {
         startServer();
@@ -68,24 +92,13 @@ class ShowBinary : public ::testing::Test {
         env.push_back("DISPLAY=" + display);
         const pid_t show = spawn({Show}, env, path("qelv.log"));
         ASSERT_GT(show, 0);
-        // From black opens over 4 s from the first frame: within some seconds the violet shows
-        // over most of the screen (sooner on a fast machine; the scenes' set-up comes first).
-        size_t lit = 0, pixels = 1;
-        for (int tries = 0; tries < 12 && lit <= pixels / 2; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-            ASSERT_EQ(waitFor(show, 0.0), -1) << "the show ended by itself";
-            lit = litPixels(&pixels);
-        }
-        EXPECT_GT(lit, pixels / 2) << "the screen should show the opening coming out of black";
+        bool opened = false;
+        ASSERT_NO_FATAL_FAILURE(waitForTheOpening(show, &opened));
+        EXPECT_TRUE(opened) << "the screen should show the opening coming out of black";
 
         const Clock::time_point pressed = Clock::now();
         EXPECT_EQ(run({"xdotool", "key", "Escape"}, {"DISPLAY=" + display}), 0);
-        const int status = waitFor(show, 5.0);
-        if (status == -1) {
-            kill(show, SIGKILL);
-            waitFor(show, 1.0);
-        }
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(statusWithin(show, 5.0), 0);
         EXPECT_LT(std::chrono::duration<double>(Clock::now() - pressed).count(), 2.0);
     }
 
@@ -99,13 +112,9 @@ class ShowBinary : public ::testing::Test {
         std::remove(log.c_str());
         const pid_t show = spawn({Show}, {"DISPLAY=" + display, "SDL_AUDIODRIVER=no-such-driver"}, log);
         ASSERT_GT(show, 0);
-        size_t lit = 0, pixels = 1;
-        for (int tries = 0; tries < 12 && lit <= pixels / 2; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-            ASSERT_EQ(waitFor(show, 0.0), -1) << "the show ended by itself";
-            lit = litPixels(&pixels);
-        }
-        ASSERT_GT(lit, pixels / 2) << "the show should be drawing the opening";
+        bool opened = false;
+        ASSERT_NO_FATAL_FAILURE(waitForTheOpening(show, &opened));
+        ASSERT_TRUE(opened) << "the show should be drawing the opening";
 
         if (serverEnds) {
             xserver.stop();
@@ -113,12 +122,7 @@ class ShowBinary : public ::testing::Test {
             EXPECT_EQ(run({"xdotool", "search", "--name", "^qelv$", "windowclose"}, {"DISPLAY=" + display}),
                       0);
         }
-        const int status = waitFor(show, 5.0);
-        if (status == -1) {
-            kill(show, SIGKILL);
-            waitFor(show, 1.0);
-        }
-        EXPECT_EQ(status, 0) << "-1: killed by a signal, or still running after 5 s";
+        EXPECT_EQ(statusWithin(show, 5.0), 0) << "-1: killed by a signal, or still running after 5 s";
         std::ifstream in(log);
         const std::string messages((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_NE(
@@ -251,11 +255,7 @@ TEST_F(ShowBinary, ANativePictureFillsTheDisplaysHeightWithSharpAntiAliasedEdges
         share[c] = sharpEdgeShare(image, 240, 1680);
 
         EXPECT_EQ(run({"xdotool", "key", "Escape"}, {"DISPLAY=" + display}), 0);
-        const int status = waitFor(show, 5.0);
-        if (status == -1) {
-            kill(show, SIGKILL);
-            waitFor(show, 1.0);
-        }
+        const int status = statusWithin(show, 5.0);
         EXPECT_EQ(status, 0) << cases[c].name;
         std::ifstream in(log);
         const std::string messages((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -347,11 +347,7 @@ TEST_F(ShowBinary, TheWindowedVariantsPictureAndViewportFollowTheClientArea) {
     EXPECT_GT(drawnRight, 260u * 560u / 20) << "scene pixels right of column 640";
 
     EXPECT_EQ(run({"xdotool", "key", "Escape"}, {"DISPLAY=" + display}), 0);
-    const int status = waitFor(show, 5.0);
-    if (status == -1) {
-        kill(show, SIGKILL);
-        waitFor(show, 1.0);
-    }
+    const int status = statusWithin(show, 5.0);
     EXPECT_EQ(status, 0);
 }
 
@@ -360,11 +356,7 @@ TEST(ShowBinaryWithoutDisplay, SaysThereIsNoDisplayAndEndsWithStatusZero) {
     std::remove(log.c_str());
     const pid_t show = spawn({Show}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=no-such-driver"}, log);
     ASSERT_GT(show, 0);
-    const int status = waitFor(show, 10.0);
-    if (status == -1) {
-        kill(show, SIGKILL);
-        waitFor(show, 1.0);
-    }
+    const int status = statusWithin(show, 10.0);
     EXPECT_EQ(status, 0);
     std::ifstream in(log);
     const std::string messages((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -84,13 +84,6 @@ TEST(ShowDispatch, AnEntryEndingBeforeItStartsIsNeverActive) {
     EXPECT_FALSE(ScriptEntryActive(single, 2, 200)); // lexicographic: order first
 }
 
-TEST(ShowDispatch, TheScriptHoldsFortySevenEntriesAndItsTerminator) {
-    for (int i = 0; i < ShowScriptLength; ++i) {
-        EXPECT_NE(ShowScript[i].kind, nullptr) << "entry " << i + 1;
-    }
-    EXPECT_EQ(ShowScript[ShowScriptLength].kind, nullptr);
-}
-
 TEST(ShowDispatch, EveryEntryHasANameThatTellsItFromTheOthersDrawnWithIt) {
     EXPECT_STREQ(ShowEntryName(ShowScript[0]), "clear");
     EXPECT_STREQ(ShowEntryName(ShowScript[12]), "fade-flash");

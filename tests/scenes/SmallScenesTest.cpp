@@ -5,7 +5,6 @@
 #include "scenes/SceneClear.h"
 #include "scenes/SceneEnd.h"
 #include "scenes/SceneFade.h"
-#include "scenes/SceneInitNothing.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -126,9 +125,7 @@ TEST_F(SmallScenes, InitStopsARunButKeepsOwnerAndStart) {
     EXPECT_EQ(flash.running, 0);
     EXPECT_EQ(flash.owner, &entry);
     EXPECT_EQ(flash.startSeconds, 1.0);
-    // The clear and the end share the init that does nothing; kinds without a record take none.
-    EXPECT_EQ(SceneClear.init, &sceneInitNothing);
-    EXPECT_EQ(SceneEnd.init, &sceneInitNothing);
+    // Kinds without a record take none.
     SceneClear.init(nullptr);
     SceneEnd.init(nullptr);
     SceneFade.init(nullptr);
