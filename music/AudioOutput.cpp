@@ -168,7 +168,7 @@ int64_t playingIndex(uint32_t* cursor) {
            (*cursor + AudioBufferBytes - stream.writePos) % AudioBufferBytes;
 }
 
-// Zeroes bytes of the ring from ring index from on.
+// Zeroes a stretch of the ring, when it can be locked, so that only silence comes round there.
 void silenceRing(int64_t from, uint32_t bytes) {
     PlatformSoundLock lock = {};
     if (bytes == 0 || PlatformSoundLockRange(static_cast<uint32_t>(from % AudioBufferBytes), bytes, false,

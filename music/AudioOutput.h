@@ -57,7 +57,7 @@ bool AudioThreadEnded();
 // the stream again a short lead past the play cursor, from the player as the frame thread left it.
 bool AudioHold();
 void AudioRelease();
-// True while the thread holds still.
+// True from the cycle in which the audio thread stopped mixing for a hold until it mixes again.
 bool AudioHeld();
 // While held, and only once per hold: takes the player back to its state at the cut, so that
 // playing on after the release continues the sound exactly where it stopped. Needs

@@ -21,7 +21,7 @@ void PlayerStart(int32_t order);
 void PlayerStop();
 // The current song position as one consistent pair, packed by SongPosPack.
 uint16_t PlayerPosition();
-// Sets the master volume, 0..64.
+// The master volume, 0..64 (64 after a load), which scales every channel from the next tick on.
 void PlayerSetVolume(uint8_t volume);
 // Mixes frames stereo frames of 32-bit values (left, right) into out; runs the ticks that fall due.
 void PlayerMix(int32_t frames, int32_t* out);

@@ -5,7 +5,9 @@
 struct ModulePlayer;
 struct Channel;
 
-// Runs one tick. Publishes the position once the row it reads and its order are both final.
+// One tick of the song: on a row's first tick the row is read and its notes triggered, then the
+// tick handlers run and every channel is brought up to date. Publishes the position once the row
+// it reads and its order are both final.
 void PlayerTick(ModulePlayer& player);
 // Applies the player's entry fields (entryNote .. entryParam, delayedTrigger) to one channel.
 void TriggerNote(ModulePlayer& player, Channel& channel);
