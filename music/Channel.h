@@ -12,7 +12,7 @@ struct Channel {
     const uint8_t* sampleData;             // first value of the playing sample, inside the image
     int32_t boundAhead;                    // sample values: where the sample ends or turns in this direction
     int32_t boundBehind;                   // sample values: the other loop bound
-    uint8_t sampleFlags;                   // the sample's flags; kSampleFlagBackwards while moving backwards
+    uint8_t sampleFlags;                   // the sample's flags; SampleFlagBackwards while moving backwards
     int32_t restartPos;                    // -1 = none, else restart at this whole position before mixing
     uint16_t step;                         // 1/1024 sample value per output frame
     uint16_t mixVolume;                    // 0..128

@@ -35,7 +35,7 @@ void nothing(ModulePlayer&, Channel&) {}
 // 0 arpeggio
 void arpeggioRow(ModulePlayer& p, Channel& c) {
     if (p.entryParam == 0) {
-        c.effect = kEffectNone;
+        c.effect = EffectNone;
         return;
     }
     c.arpSemitones[0] = 0;
@@ -196,7 +196,7 @@ void noteDelayTick(ModulePlayer& p, Channel& c) {
     p.delayedTrigger  = 1;
     p.entryNote       = c.lastNote;
     p.entryInstrument = c.instrument;
-    p.entryEffect     = kEffectNone;
+    p.entryEffect     = EffectNone;
     p.entryVolume     = 0;
     TriggerNote(p, c);
 }
@@ -285,7 +285,7 @@ int32_t RetrigVolume(int32_t v, uint8_t code) {
 }
 
 // clang-format off
-const CommandPair kEffectCommands[52] = {
+const CommandPair EffectCommands[52] = {
     /*  0 arpeggio               */ {arpeggioRow,       arpeggioTick},
     /*  1 portamento up          */ {portaUpRow,        portaUpTick},
     /*  2 portamento down        */ {portaDownRow,      portaDownTick},
@@ -340,7 +340,7 @@ const CommandPair kEffectCommands[52] = {
     /* 51                        */ {nothing,           nothing},
 };
 
-const CommandPair kVolumeCommands[16] = {
+const CommandPair VolumeCommands[16] = {
     /*  0 none                   */ {nothing,                 nothing},
     /*  1 set volume 0..15       */ {volumeSetRow,            nothing},
     /*  2 set volume 16..31      */ {volumeSetRow,            nothing},

@@ -15,8 +15,8 @@ struct CommandPair {
     CommandHandler tick;
 };
 
-extern const CommandPair kEffectCommands[52];
-extern const CommandPair kVolumeCommands[16];
+extern const CommandPair EffectCommands[52];
+extern const CommandPair VolumeCommands[16];
 
 // The volume v (0..64) after a multi-retrigger with volume change code 0..15, limited to 0..64.
 int32_t RetrigVolume(int32_t v, uint8_t code);

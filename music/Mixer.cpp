@@ -94,14 +94,14 @@ void mixChannel(Channel& c, int32_t n, int32_t* out) {
         c.posFrac    = 0;
         c.restartPos = -1;
         // A restart plays forward from there, also when it comes on a ping-pong loop's way back.
-        if (c.sampleFlags & kSampleFlagBackwards) {
-            c.sampleFlags      = static_cast<uint8_t>(c.sampleFlags & ~kSampleFlagBackwards);
+        if (c.sampleFlags & SampleFlagBackwards) {
+            c.sampleFlags      = static_cast<uint8_t>(c.sampleFlags & ~SampleFlagBackwards);
             const int32_t turn = c.boundAhead;
             c.boundAhead       = c.boundBehind;
             c.boundBehind      = turn;
         }
     }
-    const bool wide = (c.sampleFlags & kSampleFlagWide) != 0;
+    const bool wide = (c.sampleFlags & SampleFlagWide) != 0;
     int32_t left    = c.mixVolume * (255 - c.mixPan);
     int32_t right   = c.mixVolume * c.mixPan;
     if (!wide) {
@@ -112,7 +112,7 @@ void mixChannel(Channel& c, int32_t n, int32_t* out) {
         static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(c.posInt)) << 32 | c.posFrac);
     int32_t r = n;
     while (r > 0) {
-        const bool backwards = (c.sampleFlags & kSampleFlagBackwards) != 0;
+        const bool backwards = (c.sampleFlags & SampleFlagBackwards) != 0;
         const int64_t step =
             backwards ? -(static_cast<int64_t>(c.step) << 22) : static_cast<int64_t>(c.step) << 22;
         int32_t k = runLength(pos, c, backwards, r);
@@ -131,7 +131,7 @@ void mixChannel(Channel& c, int32_t n, int32_t* out) {
         const bool passed   = backwards ? whole < c.boundAhead : whole >= c.boundAhead;
         if (!passed)
             continue;
-        if (!(c.sampleFlags & (kSampleFlagLooped | kSampleFlagPingPong))) {
+        if (!(c.sampleFlags & (SampleFlagLooped | SampleFlagPingPong))) {
             c.active = 0;
             break;
         }
@@ -144,12 +144,12 @@ void mixChannel(Channel& c, int32_t n, int32_t* out) {
                                          : static_cast<int64_t>(c.boundAhead) - c.boundBehind;
         const int64_t past   = backwards ? c.boundAhead - 1 - static_cast<int64_t>(whole)
                                          : static_cast<int64_t>(whole) - c.boundAhead;
-        if (c.sampleFlags & kSampleFlagPingPong) {
+        if (c.sampleFlags & SampleFlagPingPong) {
             const int64_t pairs = past / (2 * length);
             pos += (backwards ? pairs : -pairs) * (2 * length) * (int64_t{1} << 32);
             // Reflect about the bound: 2 * bound - pos, formed so that it stays within 64 bits.
             pos = bound + (bound - pos);
-            c.sampleFlags ^= kSampleFlagBackwards;
+            c.sampleFlags ^= SampleFlagBackwards;
             const int32_t turn = c.boundAhead;
             c.boundAhead       = c.boundBehind;
             c.boundBehind      = turn;

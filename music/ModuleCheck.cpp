@@ -32,7 +32,7 @@ uint32_t tableEntry(const uint8_t* image, uint32_t tableOffset, uint32_t index) 
 // its last row. Null when it is well formed.
 const char* checkPattern(const ImageBounds& b, uint32_t offset, uint32_t channelCount,
                          uint32_t instrumentCount, bool* instrumentUsed, uint64_t* patternEnd) {
-    if (offset < kHeaderBytes || !inside(b, offset, 4))
+    if (offset < ModuleHeaderBytes || !inside(b, offset, 4))
         return "a played order names a pattern whose offset lies outside the image";
     const uint32_t rows = ReadU32(b.image + offset);
     if (rows == 0)
@@ -48,7 +48,7 @@ const char* checkPattern(const ImageBounds& b, uint32_t offset, uint32_t channel
             const uint8_t head = b.image[at++];
             if (head == 0)
                 break;
-            const int32_t channel = head & kEntryChannelMask;
+            const int32_t channel = head & EntryChannelMask;
             if (static_cast<uint32_t>(channel) >= channelCount)
                 return "a pattern entry names a channel at or beyond channelCount";
             if (channel <= lastChannel)
@@ -57,10 +57,10 @@ const char* checkPattern(const ImageBounds& b, uint32_t offset, uint32_t channel
             const uint64_t bytes = EntryBytes(head);
             if (!inside(b, at, bytes))
                 return "a pattern's rows run past the end of the image";
-            if (head & kEntryHasNote) {
+            if (head & EntryHasNote) {
                 const uint8_t note       = b.image[at];
                 const uint8_t instrument = b.image[at + 1];
-                if (note > kNoteKeyOff)
+                if (note > NoteKeyOff)
                     return "a pattern entry holds a note above 97";
                 if (instrument != 0 && instrument <= instrumentCount)
                     instrumentUsed[instrument] = true;
@@ -73,7 +73,7 @@ const char* checkPattern(const ImageBounds& b, uint32_t offset, uint32_t channel
 }
 
 const char* checkEnvelope(uint8_t last, uint8_t loopStart, uint8_t loopEnd, const EnvelopePoint* points) {
-    if (last >= kEnvelopePoints)
+    if (last >= ModuleEnvelopePoints)
         return "an instrument's envelope names a last point beyond its 12 points";
     for (uint32_t q = 0; q < last; ++q)
         if (points[q].ticks == 0)
@@ -85,13 +85,13 @@ const char* checkEnvelope(uint8_t last, uint8_t loopStart, uint8_t loopEnd, cons
 
 const char* checkSample(const ImageBounds& b, const SampleHeader& h) {
     const uint16_t dataIndex = h.dataIndex;
-    if (dataIndex >= kSampleSlots)
+    if (dataIndex >= ModuleSampleSlots)
         return "a sample's dataIndex lies beyond the sample table";
-    const uint64_t offset    = tableEntry(b.image, kSampleTableAt, dataIndex);
-    const uint64_t valueSize = (h.sampleFlags & kSampleFlagWide) ? 2 : 1;
+    const uint64_t offset    = tableEntry(b.image, ModuleSampleTableAt, dataIndex);
+    const uint64_t valueSize = (h.sampleFlags & SampleFlagWide) ? 2 : 1;
     const uint32_t end       = h.end;
     const uint32_t loopStart = h.loopStart;
-    const bool looped        = (h.sampleFlags & (kSampleFlagLooped | kSampleFlagPingPong)) != 0;
+    const bool looped        = (h.sampleFlags & (SampleFlagLooped | SampleFlagPingPong)) != 0;
     // Positions are 32.32 fixed point with a signed 32-bit whole part, and a run's last step may
     // pass the bound by up to 64 values before the sample turns, wraps or stops.
     if (end > 0x7FFFFFFF - 64)
@@ -109,7 +109,7 @@ const char* checkSample(const ImageBounds& b, const SampleHeader& h) {
 const char* CheckModuleImage(const uint8_t* image, uint32_t imageSize) {
     if (imageSize < 4 || image[0] != 'Q' || image[1] != 'X' || image[2] != 'M' || image[3] != 0)
         return "the image does not begin with the magic \"QXM\\0\"";
-    if (imageSize < kHeaderBytes)
+    if (imageSize < ModuleHeaderBytes)
         return "the image is shorter than its header";
     const uint32_t orderCount       = ReadU32(image + 4);
     const uint32_t restartOrder     = ReadU32(image + 8);
@@ -130,7 +130,7 @@ const char* CheckModuleImage(const uint8_t* image, uint32_t imageSize) {
         return "orderCount is not 1 to 256";
     if (restartOrder >= orderCount)
         return "restartOrder is not a played order";
-    if (instrumentCount > kInstrumentSlots)
+    if (instrumentCount > ModuleInstrumentSlots)
         return "instrumentCount is above 128";
     // Periods are 16-bit values (note periods, the frequency tables' index): limits beyond that
     // range mean nothing, and within it every effect's period sum stays far inside 32 bits.
@@ -142,20 +142,20 @@ const char* CheckModuleImage(const uint8_t* image, uint32_t imageSize) {
         return "periodMin is above periodMax";
 
     ImageBounds b{image, imageSize, sampleDataOffset, 0};
-    if (sampleDataOffset < kHeaderBytes || !inside(b, sampleDataOffset, count8 + 2 * count16))
+    if (sampleDataOffset < ModuleHeaderBytes || !inside(b, sampleDataOffset, count8 + 2 * count16))
         return "the sample block lies outside the image";
     b.blockEnd = sampleDataOffset + count8 + 2 * count16;
     // The load decodes a delta-coded block in place after these checks: nothing checked may lie
     // in it, or the decoding would rewrite what was found well formed.
-    const bool deltaCoded = (ReadU16(image + 26) & kFlagDeltaSamples) != 0;
+    const bool deltaCoded = (ReadU16(image + 26) & ModuleFlagDeltaSamples) != 0;
 
-    bool instrumentUsed[kInstrumentSlots + 1] = {};
-    bool patternChecked[kPatternSlots]        = {};
+    bool instrumentUsed[ModuleInstrumentSlots + 1] = {};
+    bool patternChecked[ModulePatternSlots]        = {};
     for (uint32_t o = 0; o < orderCount; ++o) {
         const uint8_t pattern = image[80 + o];
         if (patternChecked[pattern])
             continue;
-        const uint32_t offset = tableEntry(image, kPatternTableAt, pattern);
+        const uint32_t offset = tableEntry(image, ModulePatternTableAt, pattern);
         if (offset == 0)
             return "a played order names a pattern that does not exist";
         uint64_t patternEnd = 0;
@@ -170,8 +170,8 @@ const char* CheckModuleImage(const uint8_t* image, uint32_t imageSize) {
     for (uint32_t n = 1; n <= instrumentCount; ++n) {
         if (!instrumentUsed[n])
             continue;
-        const uint32_t offset = tableEntry(image, kInstrumentTableAt, n - 1);
-        if (offset < kHeaderBytes || !inside(b, offset, sizeof(InstrumentRecord)))
+        const uint32_t offset = tableEntry(image, ModuleInstrumentTableAt, n - 1);
+        if (offset < ModuleHeaderBytes || !inside(b, offset, sizeof(InstrumentRecord)))
             return "an instrument that a pattern names lies outside the image";
         const auto* record     = reinterpret_cast<const InstrumentRecord*>(image + offset);
         const uint64_t samples = record->sampleCount;

@@ -6,40 +6,40 @@
 #include <cstdint>
 #include <cstring>
 
-constexpr uint32_t kHeaderBytes       = 10064; // the fixed header at offset 0
-constexpr uint32_t kInstrumentTableAt = 336;   // 128 x 32-bit offsets, instrument n at n - 1
-constexpr uint32_t kPatternTableAt    = 848;   // 256 x 32-bit offsets by pattern number
-constexpr uint32_t kSampleTableAt     = 1872;  // 2048 x 32-bit offsets by dataIndex
-constexpr uint32_t kInstrumentSlots   = 128;
-constexpr uint32_t kPatternSlots      = 256;
-constexpr uint32_t kSampleSlots       = 2048;
-constexpr uint32_t kEnvelopePoints    = 12;
+constexpr uint32_t ModuleHeaderBytes       = 10064; // the fixed header at offset 0
+constexpr uint32_t ModuleInstrumentTableAt = 336;   // 128 x 32-bit offsets, instrument n at n - 1
+constexpr uint32_t ModulePatternTableAt    = 848;   // 256 x 32-bit offsets by pattern number
+constexpr uint32_t ModuleSampleTableAt     = 1872;  // 2048 x 32-bit offsets by dataIndex
+constexpr uint32_t ModuleInstrumentSlots   = 128;
+constexpr uint32_t ModulePatternSlots      = 256;
+constexpr uint32_t ModuleSampleSlots       = 2048;
+constexpr uint32_t ModuleEnvelopePoints    = 12;
 
 // Header flag bits.
-constexpr uint16_t kFlagKeepChannelPan = 2; // a new instrument does not set the pan from defaultPan
-constexpr uint16_t kFlagDeltaSamples   = 4; // the sample block is delta-coded
+constexpr uint16_t ModuleFlagKeepChannelPan = 2; // a new instrument does not set the pan from defaultPan
+constexpr uint16_t ModuleFlagDeltaSamples   = 4; // the sample block is delta-coded
 
 // Sample flag bits (SampleHeader::sampleFlags and Channel::sampleFlags).
-constexpr uint8_t kSampleFlagWide      = 4;  // signed 16-bit values (else signed 8-bit)
-constexpr uint8_t kSampleFlagLooped    = 8;  // forward loop
-constexpr uint8_t kSampleFlagPingPong  = 16; // ping-pong loop
-constexpr uint8_t kSampleFlagBackwards = 32; // mixer: moving backwards through a ping-pong loop
+constexpr uint8_t SampleFlagWide      = 4;  // signed 16-bit values (else signed 8-bit)
+constexpr uint8_t SampleFlagLooped    = 8;  // forward loop
+constexpr uint8_t SampleFlagPingPong  = 16; // ping-pong loop
+constexpr uint8_t SampleFlagBackwards = 32; // mixer: moving backwards through a ping-pong loop
 
 // Pattern entry head byte.
-constexpr uint8_t kEntryChannelMask = 31;
-constexpr uint8_t kEntryHasNote     = 32;  // note and instrument bytes follow
-constexpr uint8_t kEntryHasVolume   = 64;  // volume byte follows
-constexpr uint8_t kEntryHasEffect   = 128; // effect and parameter bytes follow
+constexpr uint8_t EntryChannelMask = 31;
+constexpr uint8_t EntryHasNote     = 32;  // note and instrument bytes follow
+constexpr uint8_t EntryHasVolume   = 64;  // volume byte follows
+constexpr uint8_t EntryHasEffect   = 128; // effect and parameter bytes follow
 
 // Bytes of a pattern entry after its head byte.
 constexpr uint32_t EntryBytes(uint8_t head) {
-    return ((head & kEntryHasNote) ? 2u : 0u) + ((head & kEntryHasVolume) ? 1u : 0u) +
-           ((head & kEntryHasEffect) ? 2u : 0u);
+    return ((head & EntryHasNote) ? 2u : 0u) + ((head & EntryHasVolume) ? 1u : 0u) +
+           ((head & EntryHasEffect) ? 2u : 0u);
 }
 
-constexpr uint8_t kNoteKeyOff  = 97;
-constexpr uint8_t kEffectNone  = 255;
-constexpr uint8_t kEffectSlots = 52;
+constexpr uint8_t NoteKeyOff  = 97;
+constexpr uint8_t EffectNone  = 255;
+constexpr uint8_t EffectSlots = 52;
 
 #pragma pack(push, 1)
 
@@ -51,7 +51,7 @@ struct EnvelopePoint {
 struct SampleHeader {
     uint32_t loopStart;    // sample values
     uint32_t end;          // loop end when looped, else length; sample values
-    uint8_t sampleFlags;   // kSampleFlagWide | kSampleFlagLooped | kSampleFlagPingPong
+    uint8_t sampleFlags;   // SampleFlagWide | SampleFlagLooped | SampleFlagPingPong
     uint8_t defaultVolume; // 0..64
     uint8_t defaultPan;    // 0 = left .. 255 = right
     int16_t transpose;     // 1/256 semitone, positive = higher
@@ -71,12 +71,12 @@ struct InstrumentRecord {
     uint8_t volEnvSustain;   // 255 = none
     uint8_t volEnvLoopStart; // loop start point index
     uint8_t volEnvLoopEnd;   // 255 = no loop
-    EnvelopePoint volEnv[kEnvelopePoints];
+    EnvelopePoint volEnv[ModuleEnvelopePoints];
     uint8_t panEnvLast;
     uint8_t panEnvSustain;
     uint8_t panEnvLoopStart;
     uint8_t panEnvLoopEnd;
-    EnvelopePoint panEnv[kEnvelopePoints];
+    EnvelopePoint panEnv[ModuleEnvelopePoints];
     uint8_t reserved[46];
     // SampleHeader samples[sampleCount] follow here.
 };

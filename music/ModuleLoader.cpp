@@ -15,7 +15,7 @@ const char* loadError = "no song has been loaded";
 
 // A quarter of the sine wave: 64 * sin(2 * pi * i / 256) to the nearest integer, i = 0..63.
 // clang-format off
-constexpr int8_t kQuarterSine[64] = {
+constexpr int8_t QuarterSine[64] = {
      0,  2,  3,  5,  6,  8,  9, 11, 12, 14, 16, 17, 19, 20, 22, 23,
     24, 26, 27, 29, 30, 32, 33, 34, 36, 37, 38, 39, 41, 42, 43, 44,
     45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 56, 57, 58, 59,
@@ -25,10 +25,10 @@ constexpr int8_t kQuarterSine[64] = {
 
 void buildWaveTable(int8_t (&page)[256]) {
     for (int i = 0; i < 64; ++i)
-        page[i] = kQuarterSine[i];
+        page[i] = QuarterSine[i];
     page[64] = 64;
     for (int i = 65; i < 128; ++i)
-        page[i] = kQuarterSine[128 - i];
+        page[i] = QuarterSine[128 - i];
     for (int i = 128; i < 256; ++i)
         page[i] = static_cast<int8_t>(-page[i - 128]);
 }
@@ -76,12 +76,12 @@ void copyHeader(const uint8_t* image, uint32_t imageSize, ModuleHeader& h) {
     std::memcpy(h.channelPan, image + 48, sizeof h.channelPan);
     std::memcpy(h.orders, image + 80, sizeof h.orders);
     // Relocate: every table entry, zero ones included, becomes an address inside the image.
-    for (uint32_t i = 0; i < kInstrumentSlots; ++i)
-        h.instrumentTable[i] = relocate(image, imageSize, kInstrumentTableAt, i);
-    for (uint32_t i = 0; i < kPatternSlots; ++i)
-        h.patternTable[i] = relocate(image, imageSize, kPatternTableAt, i);
-    for (uint32_t i = 0; i < kSampleSlots; ++i)
-        h.sampleTable[i] = relocate(image, imageSize, kSampleTableAt, i);
+    for (uint32_t i = 0; i < ModuleInstrumentSlots; ++i)
+        h.instrumentTable[i] = relocate(image, imageSize, ModuleInstrumentTableAt, i);
+    for (uint32_t i = 0; i < ModulePatternSlots; ++i)
+        h.patternTable[i] = relocate(image, imageSize, ModulePatternTableAt, i);
+    for (uint32_t i = 0; i < ModuleSampleSlots; ++i)
+        h.sampleTable[i] = relocate(image, imageSize, ModuleSampleTableAt, i);
 }
 
 } // namespace
@@ -96,9 +96,9 @@ void PlayerLoad(uint8_t* image, uint32_t imageSize, ModulePlayer* record) {
     loadError = image ? CheckModuleImage(image, imageSize) : "there is no image";
     if (loadError == nullptr) {
         copyHeader(image, imageSize, p.header);
-        if (p.header.flags & kFlagDeltaSamples) {
+        if (p.header.flags & ModuleFlagDeltaSamples) {
             // Clear the bit in the image first, so that a second load does not decode again.
-            const uint16_t cleared = static_cast<uint16_t>(p.header.flags & ~kFlagDeltaSamples);
+            const uint16_t cleared = static_cast<uint16_t>(p.header.flags & ~ModuleFlagDeltaSamples);
             image[26]              = static_cast<uint8_t>(cleared & 0xFF);
             image[27]              = static_cast<uint8_t>(cleared >> 8);
             decodeSamples(image + p.header.sampleDataOffset, p.header.sampleCount8, p.header.sampleCount16);

@@ -8,27 +8,27 @@
 
 #include <cstdint>
 
-constexpr uint32_t kChannelSlots = 32;
+constexpr uint32_t ChannelSlots = 32;
 
 // The image's header as the player keeps it: the same fields, with the three offset tables turned
 // into addresses inside the image (entries that name nothing address the image's first byte).
 struct ModuleHeader {
-    uint8_t magic[4];                  // "QXM" and a zero byte
-    uint32_t orderCount;               // orders played, 1..256
-    uint32_t restartOrder;             // order at which playback continues after the last
-    uint32_t channelCount;             // channels read from each row, 1..32
-    uint32_t patternCount;             // informative
-    uint32_t instrumentCount;          // highest valid instrument number
-    uint8_t initialSpeed;              // ticks per row at start
-    uint8_t initialTempo;              // tempo at start
-    uint16_t flags;                    // kFlagKeepChannelPan, kFlagDeltaSamples
-    uint32_t sampleDataOffset;         // bytes from the image's start
-    uint32_t sampleCount8;             // 8-bit values in the sample block
-    uint32_t sampleCount16;            // 16-bit values after them
-    int32_t periodMin;                 // lowest period effects may produce
-    int32_t periodMax;                 // highest period effects may produce
-    uint8_t channelPan[kChannelSlots]; // initial pans, 0 = left .. 255 = right
-    uint8_t orders[256];               // pattern number of each order
+    uint8_t magic[4];                 // "QXM" and a zero byte
+    uint32_t orderCount;              // orders played, 1..256
+    uint32_t restartOrder;            // order at which playback continues after the last
+    uint32_t channelCount;            // channels read from each row, 1..32
+    uint32_t patternCount;            // informative
+    uint32_t instrumentCount;         // highest valid instrument number
+    uint8_t initialSpeed;             // ticks per row at start
+    uint8_t initialTempo;             // tempo at start
+    uint16_t flags;                   // ModuleFlagKeepChannelPan, ModuleFlagDeltaSamples
+    uint32_t sampleDataOffset;        // bytes from the image's start
+    uint32_t sampleCount8;            // 8-bit values in the sample block
+    uint32_t sampleCount16;           // 16-bit values after them
+    int32_t periodMin;                // lowest period effects may produce
+    int32_t periodMax;                // highest period effects may produce
+    uint8_t channelPan[ChannelSlots]; // initial pans, 0 = left .. 255 = right
+    uint8_t orders[256];              // pattern number of each order
     const uint8_t* instrumentTable[128];
     const uint8_t* patternTable[256];
     const uint8_t* sampleTable[2048];
@@ -56,7 +56,7 @@ struct ModulePlayer {
     uint8_t portaNote;      // working flags of the note trigger
     uint8_t keyOff;
     ModuleHeader header;
-    Channel channels[kChannelSlots];
+    Channel channels[ChannelSlots];
     int8_t waveTable[4][256]; // page 0 a sine of amplitude 64, pages 1..3 zero
     int32_t framesLeft;       // frames still to produce in the current mix call
     uint32_t tickCountdown;   // 1/256 frame until the next tick

@@ -7,10 +7,10 @@
 struct ModulePlayer;
 
 // The four exponential tables, each 16 entries; their rules are given beside them in Pitch.cpp.
-extern const uint16_t kFrequencyT0[16];
-extern const uint16_t kFrequencyT1[16];
-extern const uint16_t kFrequencyT2[16];
-extern const uint32_t kFrequencyT3[16];
+extern const uint16_t FrequencyT0[16];
+extern const uint16_t FrequencyT1[16];
+extern const uint16_t FrequencyT2[16];
+extern const uint32_t FrequencyT3[16];
 
 // Frequency value of a period: 6848 at period 0, doubling for every 3072 units less. Integer only.
 uint32_t PeriodToFrequency(int32_t period);

@@ -21,7 +21,7 @@ void PlayerStart(int32_t order) {
     p.row       = 0;
     p.nextRow   = 0;
     std::memset(static_cast<void*>(p.channels), 0, sizeof p.channels);
-    for (uint32_t c = 0; c < kChannelSlots; ++c)
+    for (uint32_t c = 0; c < ChannelSlots; ++c)
         p.channels[c].pan = p.header.channelPan[c];
     p.songVolume = 64;
     p.speed      = p.header.initialSpeed;

@@ -48,19 +48,19 @@ void readRow(ModulePlayer& p) {
         p.entryVolume      = 0;
         p.entryEffect      = 0;
         p.entryParam       = 0;
-        c.effect           = kEffectNone;
+        c.effect           = EffectNone;
         const uint8_t head = *data;
-        if (head == 0 || (head & kEntryChannelMask) != ch)
+        if (head == 0 || (head & EntryChannelMask) != ch)
             continue;
         ++data;
-        if (head & kEntryHasNote) {
+        if (head & EntryHasNote) {
             p.entryNote       = data[0];
             p.entryInstrument = data[1];
             data += 2;
         }
-        if (head & kEntryHasVolume)
+        if (head & EntryHasVolume)
             p.entryVolume = *data++;
-        if (head & kEntryHasEffect) {
+        if (head & EntryHasEffect) {
             p.entryEffect = data[0];
             p.entryParam  = data[1];
             data += 2;
@@ -69,10 +69,10 @@ void readRow(ModulePlayer& p) {
         TriggerNote(p, c);
         c.volumeCommand = static_cast<uint8_t>(p.entryVolume >> 4);
         p.entryVolume   = static_cast<uint8_t>(p.entryVolume & 15);
-        kVolumeCommands[c.volumeCommand].row(p, c);
-        if (p.entryEffect < kEffectSlots) {
+        VolumeCommands[c.volumeCommand].row(p, c);
+        if (p.entryEffect < EffectSlots) {
             c.effect = p.entryEffect;
-            kEffectCommands[c.effect].row(p, c);
+            EffectCommands[c.effect].row(p, c);
         }
     }
     p.rowData = data + 1; // the row's zero byte
@@ -114,9 +114,9 @@ void PlayerTick(ModulePlayer& p) {
     }
     for (uint32_t ch = 0; ch < channelCount; ++ch) {
         Channel& c = p.channels[ch];
-        kVolumeCommands[c.volumeCommand & 15].tick(p, c);
-        if (c.effect < kEffectSlots)
-            kEffectCommands[c.effect].tick(p, c);
+        VolumeCommands[c.volumeCommand & 15].tick(p, c);
+        if (c.effect < EffectSlots)
+            EffectCommands[c.effect].tick(p, c);
         UpdateChannel(p, c);
     }
 }
@@ -126,10 +126,10 @@ void TriggerNote(ModulePlayer& p, Channel& c) {
     p.keyOff    = 0;
     if (p.entryEffect == 3 || p.entryEffect == 5 || p.entryVolume >= 240)
         p.portaNote = 1;
-    if (p.entryNote == kNoteKeyOff || (p.entryEffect == 20 && p.entryParam == 0)) {
+    if (p.entryNote == NoteKeyOff || (p.entryEffect == 20 && p.entryParam == 0)) {
         p.keyOff = 1;
         c.keyOn  = 0;
-        if (p.entryNote == kNoteKeyOff)
+        if (p.entryNote == NoteKeyOff)
             p.entryNote = 0;
     }
     if (p.entryInstrument != 0 && p.entryInstrument <= p.header.instrumentCount)
@@ -157,7 +157,7 @@ void TriggerNote(ModulePlayer& p, Channel& c) {
             c.boundBehind         = static_cast<int32_t>(h.loopStart);
             c.boundAhead          = static_cast<int32_t>(h.end);
             // The note starts moving forward: the backwards bit is the mixer's, whatever the file holds.
-            c.sampleFlags = static_cast<uint8_t>(h.sampleFlags & ~kSampleFlagBackwards);
+            c.sampleFlags = static_cast<uint8_t>(h.sampleFlags & ~SampleFlagBackwards);
             if (p.entryInstrument != 0) {
                 c.instrumentRec = r;
                 c.defaultVolume = h.defaultVolume;
@@ -182,7 +182,7 @@ void TriggerNote(ModulePlayer& p, Channel& c) {
     if (c.keyOn && p.entryInstrument != 0) {
         if (p.delayedTrigger != 1) {
             c.volume = c.tickVolume = c.defaultVolume;
-            if (!(p.header.flags & kFlagKeepChannelPan))
+            if (!(p.header.flags & ModuleFlagKeepChannelPan))
                 c.pan = c.tickPan = c.defaultPan;
         }
         c.fadeVolume   = 32768;

@@ -72,7 +72,7 @@ TEST(Envelope, SustainHoldsWhileKeyedThenTheReleaseRunsOnAndFadesAtOnce) {
     instrument.volumeEnvelope.points[2] = {0, 0};
     description.initialSpeed            = 8;
     Put(description, 0, 0, {0, 49, 1, 0, 0, 0});
-    Put(description, 0, 1, {0, kNoteKeyOff, 0, 0, 0, 0});
+    Put(description, 0, 1, {0, NoteKeyOff, 0, 0, 0, 0});
     LoadedSong song(description);
     PlayerStart(0);
     EXPECT_EQ(MixVolumes(song, 10), (std::vector<int32_t>{128, 116, 104, 90, 90, 90, 90, 90, 90, 0}));

@@ -162,11 +162,11 @@ TEST(Effects, RetriggerVolumeCodes) {
 }
 
 TEST(Effects, EveryCommandSlotHoldsBothHandlers) {
-    for (const CommandPair& pair : kEffectCommands) {
+    for (const CommandPair& pair : EffectCommands) {
         EXPECT_NE(pair.row, nullptr);
         EXPECT_NE(pair.tick, nullptr);
     }
-    for (const CommandPair& pair : kVolumeCommands) {
+    for (const CommandPair& pair : VolumeCommands) {
         EXPECT_NE(pair.row, nullptr);
         EXPECT_NE(pair.tick, nullptr);
     }

@@ -206,7 +206,7 @@ TEST(PlayerLoad, WaveTableHoldsASineOnPageZeroOnly) {
 TEST(PlayerLoad, BuiltInSongImageLoadsAndStartsAtOrderOne) {
     // The show's own image is a song: it passes every check and its first tick reads 1:0.
     std::vector<uint8_t> copy(SongImage, SongImage + SongImageSize);
-    ASSERT_GE(SongImageSize, kHeaderBytes);
+    ASSERT_GE(SongImageSize, ModuleHeaderBytes);
     EXPECT_EQ(std::memcmp(SongImage, "QXM", 4), 0);
     LoadedSong song(copy);
     ASSERT_EQ(PlayerLoadError(), nullptr) << PlayerLoadError();
@@ -320,7 +320,7 @@ TEST(PlayerLoad, RejectsPatternsAndInstrumentsThatTheDeltaDecodingWouldRewrite) 
     // the decoding they form a one-row pattern, or an instrument with one sample, that pass every
     // check; the decoding in place turns them into 0x01010101 rows or sample headers.
     ModuleDescription description = OnePatternSong(4, 1);
-    description.flags             = kFlagDeltaSamples;
+    description.flags             = ModuleFlagDeltaSamples;
     description.instruments[0]    = SingleSampleInstrument(MakeSample(399, 0, [](uint32_t) { return 1; }));
     Put(description, 0, 0, {0, 49, 1, 0, 0, 0});
     const std::vector<uint8_t> good = WriteModule(description);

@@ -127,7 +127,7 @@ TEST(Mixer, APingPongLoopOnItsWayBackTurnsBelowTheLoopStartOrRestartsForward) {
         sample.loopStart    = 10;
         MixFixture f(sample);
         Channel& channel               = f.play(1024, c.posInt);
-        channel.sampleFlags            = static_cast<uint8_t>(channel.sampleFlags | kSampleFlagBackwards);
+        channel.sampleFlags            = static_cast<uint8_t>(channel.sampleFlags | SampleFlagBackwards);
         channel.boundAhead             = 10;
         channel.boundBehind            = 100;
         channel.restartPos             = c.restartPos;
@@ -135,7 +135,7 @@ TEST(Mixer, APingPongLoopOnItsWayBackTurnsBelowTheLoopStartOrRestartsForward) {
         for (size_t j = 0; j < c.values.size(); ++j) {
             EXPECT_EQ(out[2 * j], FullLeft(c.values[j], false)) << c.what << ", frame " << j;
         }
-        EXPECT_EQ(channel.sampleFlags & kSampleFlagBackwards, 0) << c.what << ": moving forward";
+        EXPECT_EQ(channel.sampleFlags & SampleFlagBackwards, 0) << c.what << ": moving forward";
         EXPECT_EQ(channel.posInt, c.posAfter) << c.what;
         EXPECT_EQ(channel.boundAhead, c.boundAhead) << c.what;
         EXPECT_EQ(channel.boundBehind, c.boundBehind) << c.what;

@@ -10,13 +10,13 @@
 
 TEST(Pitch, FrequencyTablesFollowTheirRules) {
     for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(kFrequencyT0[i], std::lround(32768 * std::pow(2.0, -i / 3072.0))) << i;
-        EXPECT_EQ(kFrequencyT1[i], std::lround(32768 * std::pow(2.0, -i / 192.0))) << i;
-        EXPECT_EQ(kFrequencyT2[i], std::lround(32768 * std::pow(2.0, -i / 12.0))) << i;
-        EXPECT_EQ(kFrequencyT3[i], std::lround(6848 * std::pow(2.0, (32 - 4 * i) / 3.0))) << i;
+        EXPECT_EQ(FrequencyT0[i], std::lround(32768 * std::pow(2.0, -i / 3072.0))) << i;
+        EXPECT_EQ(FrequencyT1[i], std::lround(32768 * std::pow(2.0, -i / 192.0))) << i;
+        EXPECT_EQ(FrequencyT2[i], std::lround(32768 * std::pow(2.0, -i / 12.0))) << i;
+        EXPECT_EQ(FrequencyT3[i], std::lround(6848 * std::pow(2.0, (32 - 4 * i) / 3.0))) << i;
     }
-    EXPECT_EQ(kFrequencyT3[8], 6848u);
-    EXPECT_EQ(kFrequencyT3[15], 11u);
+    EXPECT_EQ(FrequencyT3[8], 6848u);
+    EXPECT_EQ(FrequencyT3[15], 11u);
 }
 
 TEST(Pitch, PeriodToFrequencyAndStep) {

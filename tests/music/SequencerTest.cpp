@@ -182,7 +182,7 @@ TEST(Sequencer, KeyOffNoteReleasesAndKeyOffEffectStillLetsItsNotePlay) {
     Put(description, 0, 0, {0, 49, 1, 0, 0, 0});
     Put(description, 0, 1, {0, 61, 0, 0, 20, 0});
     Put(description, 0, 2, {0, 49, 1, 0, 0, 0});
-    Put(description, 0, 3, {0, kNoteKeyOff, 0, 0, 0, 0});
+    Put(description, 0, 3, {0, NoteKeyOff, 0, 0, 0, 0});
     LoadedSong song(description);
     PlayerStart(0);
     Channel& c = song.channel(0);

@@ -38,7 +38,7 @@ void readEnvelope(Cursor& c, uint32_t at, ImageEnvelope& env) {
 bool ReadImage(const std::vector<uint8_t>& image, ImageView& v, std::string& error) {
     v = ImageView{};
     Cursor c{image};
-    if (image.size() < kHeaderBytes || image[0] != 'Q' || image[1] != 'X' || image[2] != 'M' ||
+    if (image.size() < ModuleHeaderBytes || image[0] != 'Q' || image[1] != 'X' || image[2] != 'M' ||
         image[3] != 0) {
         error = "not a QXM image (magic or header size)";
         return false;
@@ -67,13 +67,13 @@ bool ReadImage(const std::vector<uint8_t>& image, ImageView& v, std::string& err
     }
 
     // The sample block, decoded: 8-bit values, then 16-bit values, each its own running sum when
-    // the header has kFlagDeltaSamples.
+    // the header has ModuleFlagDeltaSamples.
     const uint64_t blockEnd = uint64_t{v.sampleDataOffset} + v.sampleCount8 + 2ull * v.sampleCount16;
     if (blockEnd > image.size()) {
         error = "the sample block reaches past the image's end";
         return false;
     }
-    const bool delta = (v.flags & kFlagDeltaSamples) != 0;
+    const bool delta = (v.flags & ModuleFlagDeltaSamples) != 0;
     std::vector<int16_t> block8(v.sampleCount8), block16(v.sampleCount16);
     uint8_t sum8   = 0;
     uint16_t sum16 = 0;
@@ -93,7 +93,7 @@ bool ReadImage(const std::vector<uint8_t>& image, ImageView& v, std::string& err
 
     for (uint32_t n = 0; n < v.instrumentCount; ++n) {
         ImageInstrument ins;
-        ins.offset = c.u32(kInstrumentTableAt + 4 * n);
+        ins.offset = c.u32(ModuleInstrumentTableAt + 4 * n);
         if (ins.offset + 256ull > image.size()) {
             error = "instrument " + std::to_string(n + 1) + " lies outside the image";
             return false;
@@ -122,8 +122,8 @@ bool ReadImage(const std::vector<uint8_t>& image, ImageView& v, std::string& err
             sample.defaultPan    = static_cast<uint8_t>(c.u8(at + 10));
             sample.transpose     = static_cast<int16_t>(c.u16(at + 11));
             sample.dataIndex     = static_cast<uint16_t>(c.u16(at + 13));
-            sample.dataOffset    = c.u32(kSampleTableAt + 4ull * sample.dataIndex);
-            const bool wide      = (sample.flags & kSampleFlagWide) != 0;
+            sample.dataOffset    = c.u32(ModuleSampleTableAt + 4ull * sample.dataIndex);
+            const bool wide      = (sample.flags & SampleFlagWide) != 0;
             const uint64_t first = wide ? start16 : v.sampleDataOffset;
             const uint64_t count = wide ? v.sampleCount16 : v.sampleCount8;
             const uint64_t width = wide ? 2 : 1;
@@ -143,7 +143,7 @@ bool ReadImage(const std::vector<uint8_t>& image, ImageView& v, std::string& err
     std::sort(starts16.begin(), starts16.end());
     for (ImageInstrument& ins : v.instruments) {
         for (ImageSample& s : ins.samples) {
-            const bool wide                     = (s.flags & kSampleFlagWide) != 0;
+            const bool wide                     = (s.flags & SampleFlagWide) != 0;
             const std::vector<uint32_t>& starts = wide ? starts16 : starts8;
             const std::vector<int16_t>& block   = wide ? block16 : block8;
             const uint32_t first                = static_cast<uint32_t>(
@@ -156,7 +156,7 @@ bool ReadImage(const std::vector<uint8_t>& image, ImageView& v, std::string& err
 
     for (uint32_t p = 0; p < v.patternCount; ++p) {
         ImagePattern pattern;
-        pattern.offset   = c.u32(kPatternTableAt + 4 * p);
+        pattern.offset   = c.u32(ModulePatternTableAt + 4 * p);
         pattern.rowCount = c.u32(pattern.offset);
         if (!c.ok || pattern.rowCount > 256) {
             error = "pattern " + std::to_string(p) + " lies outside the image";
@@ -174,15 +174,15 @@ bool ReadImage(const std::vector<uint8_t>& image, ImageView& v, std::string& err
                 if (head == 0)
                     break;
                 ImageEntry e;
-                e.head    = static_cast<uint8_t>(head & (kEntryHasNote | kEntryHasVolume | kEntryHasEffect));
-                e.channel = static_cast<uint8_t>(head & kEntryChannelMask);
-                if (head & kEntryHasNote) {
+                e.head    = static_cast<uint8_t>(head & (EntryHasNote | EntryHasVolume | EntryHasEffect));
+                e.channel = static_cast<uint8_t>(head & EntryChannelMask);
+                if (head & EntryHasNote) {
                     e.note       = static_cast<uint8_t>(c.u8(at++));
                     e.instrument = static_cast<uint8_t>(c.u8(at++));
                 }
-                if (head & kEntryHasVolume)
+                if (head & EntryHasVolume)
                     e.volume = static_cast<uint8_t>(c.u8(at++));
-                if (head & kEntryHasEffect) {
+                if (head & EntryHasEffect) {
                     e.effect = static_cast<uint8_t>(c.u8(at++));
                     e.param  = static_cast<uint8_t>(c.u8(at++));
                 }

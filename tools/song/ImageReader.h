@@ -10,7 +10,7 @@
 
 struct ImageEntry {
     uint8_t channel = 0, note = 0, instrument = 0, volume = 0, effect = 0, param = 0;
-    uint8_t head = 0; // which fields were present (kEntryHasNote, kEntryHasVolume, kEntryHasEffect)
+    uint8_t head = 0; // which fields were present (EntryHasNote, EntryHasVolume, EntryHasEffect)
 };
 
 struct ImagePattern {

@@ -18,7 +18,7 @@ std::string format(const char* fmt, auto... args) {
 int breakRow(const ImagePattern& p, int& target) {
     for (uint32_t r = 0; r < p.rows.size(); ++r)
         for (const ImageEntry& e : p.rows[r])
-            if ((e.head & kEntryHasEffect) && e.effect == 13) {
+            if ((e.head & EntryHasEffect) && e.effect == 13) {
                 target = (e.param >> 4) * 10 + (e.param & 15);
                 return static_cast<int>(r);
             }
@@ -67,10 +67,10 @@ std::string DescribeImage(const ImageView& v) {
     for (size_t i = 0; i < v.instruments.size(); ++i) {
         const ImageInstrument& ins = v.instruments[i];
         for (const ImageSample& s : ins.samples) {
-            const char* loop = (s.flags & kSampleFlagPingPong) ? "ping-pong"
-                               : (s.flags & kSampleFlagLooped) ? "forward"
-                                                               : "none";
-            const int bits   = (s.flags & kSampleFlagWide) ? 16 : 8;
+            const char* loop = (s.flags & SampleFlagPingPong) ? "ping-pong"
+                               : (s.flags & SampleFlagLooped) ? "forward"
+                                                              : "none";
+            const int bits   = (s.flags & SampleFlagWide) ? 16 : 8;
             out += format("%5zu %7u %7u %7u %u/%u/%u/%-3u | %4d %-9s %5u %5u %6zu %3u %3u %9d\n", i + 1,
                           ins.fadeout, ins.volumeEnvelope.last ? ins.volumeEnvelope.last + 1 : 0,
                           ins.panEnvelope.last ? ins.panEnvelope.last + 1 : 0, ins.autoVibType,

@@ -64,7 +64,7 @@ XmCell XmCellOf(const ImageEntry& e) {
     c.note       = e.note;
     c.instrument = e.instrument;
     c.volume     = e.volume;
-    if (e.head & kEntryHasEffect) {
+    if (e.head & EntryHasEffect) {
         if (e.effect >= 36 && e.effect < 52) { // the extended group
             c.effect = 14;
             c.param  = static_cast<uint8_t>((e.effect - 36) << 4 | (e.param & 15));
@@ -167,9 +167,9 @@ std::vector<uint8_t> ExportXm(const ImageView& v, uint32_t firstOrder) {
         w.u16(ins.fadeout);
         w.out.resize(start + 263, 0); // reserved bytes up to the header's size
         for (const ImageSample& s : ins.samples) {
-            const bool wide       = (s.flags & kSampleFlagWide) != 0;
-            const bool pingPong   = (s.flags & kSampleFlagPingPong) != 0;
-            const bool loop       = pingPong || (s.flags & kSampleFlagLooped) != 0;
+            const bool wide       = (s.flags & SampleFlagWide) != 0;
+            const bool pingPong   = (s.flags & SampleFlagPingPong) != 0;
+            const bool loop       = pingPong || (s.flags & SampleFlagLooped) != 0;
             const uint32_t k      = wide ? 2 : 1;
             const uint32_t length = static_cast<uint32_t>(s.values.size());
             w.u32(length * k);
@@ -190,7 +190,7 @@ std::vector<uint8_t> ExportXm(const ImageView& v, uint32_t firstOrder) {
             for (int16_t value : s.values) {
                 const int32_t d = value - previous;
                 previous        = value;
-                if (s.flags & kSampleFlagWide)
+                if (s.flags & SampleFlagWide)
                     w.u16(static_cast<uint32_t>(d) & 0xFFFF);
                 else
                     w.u8(static_cast<uint32_t>(d) & 0xFF);
