@@ -161,20 +161,40 @@ TEST(Sequencer, InstrumentWithoutANoteResetsVolumeAndEnvelopesButNotTheSample) {
     EXPECT_EQ(c.posInt, 777);
 }
 
-TEST(Sequencer, InstrumentAboveTheCountIsIgnored) {
-    ModuleDescription description = OnePatternSong(8, 1);
-    description.instruments.push_back(SingleSampleInstrument(ConstantSample(50)));
-    description.instruments[1].samples[0].transpose = 256;
-    description.instrumentCount                     = 1; // instrument 2 exists but is not valid
-    Put(description, 0, 0, {0, 49, 1, 0, 0, 0});
-    Put(description, 0, 1, {0, 49, 2, 0, 0, 0});
-    LoadedSong song(description);
-    ASSERT_EQ(PlayerLoadError(), nullptr);
-    PlayerStart(0);
-    for (int i = 0; i < 7; ++i)
-        PlayerTick(song.player());
-    EXPECT_EQ(song.channel(0).instrument, 1);
-    EXPECT_EQ(song.channel(0).period, 0) << "instrument 1's sample, transpose 0";
+TEST(Sequencer, AnEntryNamingAnInstrumentOrSampleThatIsNotThereLeavesTheChannelPlaying) {
+    // Row 0 starts note 49 with instrument 1 (period 0); row 1's entry is to be ignored.
+    const struct {
+        const char* what;
+        void (*spoil)(ModuleDescription&);
+        WriterEntry row1;
+    } cases[] = {
+        {"an instrument above the count",
+         [](ModuleDescription& d) {
+             d.instruments.push_back(SingleSampleInstrument(ConstantSample(50)));
+             d.instruments[1].samples[0].transpose = 256;
+             d.instrumentCount                     = 1; // instrument 2 exists but is not valid
+         },
+         {0, 49, 2, 0, 0, 0}},
+        {"a note whose sample is missing",
+         [](ModuleDescription& d) {
+             d.instruments[0].noteSample[60] = 5; // note 61 maps to a sample that does not exist
+         },
+         {0, 61, 1, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        ModuleDescription description = OnePatternSong(8, 1);
+        c.spoil(description);
+        Put(description, 0, 0, {0, 49, 1, 0, 0, 0});
+        Put(description, 0, 1, c.row1);
+        LoadedSong song(description);
+        ASSERT_EQ(PlayerLoadError(), nullptr) << c.what;
+        PlayerStart(0);
+        for (int i = 0; i < 7; ++i)
+            PlayerTick(song.player());
+        EXPECT_EQ(song.channel(0).instrument, 1) << c.what;
+        EXPECT_EQ(song.channel(0).period, 0) << c.what << ": instrument 1's sample, note 49";
+        EXPECT_EQ(song.channel(0).active, 1) << c.what;
+    }
 }
 
 TEST(Sequencer, KeyOffNoteReleasesAndKeyOffEffectStillLetsItsNotePlay) {
@@ -216,20 +236,6 @@ TEST(Sequencer, NewInstrumentSetsPanUnlessTheSongKeepsChannelPans) {
         PlayerTick(song.player());
         EXPECT_EQ(song.channel(0).pan, flags ? 10 : 200);
     }
-}
-
-TEST(Sequencer, NoteWhoseSampleIsMissingIsIgnored) {
-    ModuleDescription description             = OnePatternSong(8, 1);
-    description.instruments[0].noteSample[60] = 5; // note 61 maps to a sample that does not exist
-    Put(description, 0, 0, {0, 49, 1, 0, 0, 0});
-    Put(description, 0, 1, {0, 61, 1, 0, 0, 0});
-    LoadedSong song(description);
-    ASSERT_EQ(PlayerLoadError(), nullptr);
-    PlayerStart(0);
-    for (int i = 0; i < 7; ++i)
-        PlayerTick(song.player());
-    EXPECT_EQ(song.channel(0).period, 0) << "the channel keeps playing what it played";
-    EXPECT_EQ(song.channel(0).active, 1);
 }
 
 TEST(Sequencer, NoteStartsForwardWhateverTheFileSaysOfTheMixersBackwardsBit) {
