@@ -15,13 +15,23 @@
 
 namespace {
 
+// A song of one pattern of rows empty rows, order list {0}, without instruments yet.
+ModuleDescription OnePatternSong(uint32_t channels, uint8_t speed, uint8_t tempo, uint32_t rows) {
+    ModuleDescription song;
+    song.channelCount = channels;
+    song.initialSpeed = speed;
+    song.initialTempo = tempo;
+    song.orders       = {0};
+    WriterPattern pattern;
+    pattern.rowCount = rows;
+    pattern.rows.resize(rows);
+    song.patterns.push_back(pattern);
+    return song;
+}
+
 // Eight instruments: 8-bit and 16-bit, forward and ping-pong loops, of a few thousand values each.
 ModuleDescription EightChannelSong() {
-    ModuleDescription song;
-    song.channelCount = 8;
-    song.initialSpeed = 6;
-    song.initialTempo = 125;
-    song.orders       = {0};
+    ModuleDescription song = OnePatternSong(8, 6, 125, 64);
     for (int n = 0; n < 8; ++n) {
         WriterSample sample;
         const bool wide     = n % 2 == 1;
@@ -34,21 +44,16 @@ ModuleDescription EightChannelSong() {
             const double v = std::sin(i * (0.05 + 0.01 * n)) * (wide ? 30000 : 120);
             sample.values.push_back(static_cast<int16_t>(v));
         }
-        WriterInstrument instrument;
-        instrument.samples.push_back(sample);
-        song.instruments.push_back(instrument);
+        song.instruments.push_back({.samples = {sample}});
     }
-    WriterPattern pattern;
-    pattern.rowCount = 64;
-    pattern.rows.resize(64);
+    std::vector<std::vector<WriterEntry>>& rows = song.patterns[0].rows;
     for (uint8_t c = 0; c < 8; ++c)
-        pattern.rows[0].push_back({c, static_cast<uint8_t>(37 + 3 * c), static_cast<uint8_t>(c + 1), 0, 8,
-                                   static_cast<uint8_t>(c * 36)});
+        rows[0].push_back({c, static_cast<uint8_t>(37 + 3 * c), static_cast<uint8_t>(c + 1), 0, 8,
+                           static_cast<uint8_t>(c * 36)});
     // A slow vibrato and volume slides keep the ticks doing work on every row.
     for (uint32_t r = 1; r < 64; ++r)
         for (uint8_t c = 0; c < 8; ++c)
-            pattern.rows[r].push_back({c, 0, 0, static_cast<uint8_t>(r % 8 == 0 ? 0x50 : 0), 4, 0x24});
-    song.patterns.push_back(pattern);
+            rows[r].push_back({c, 0, 0, static_cast<uint8_t>(r % 8 == 0 ? 0x50 : 0), 4, 0x24});
     return song;
 }
 
@@ -100,12 +105,8 @@ void PlayerMixEightChannels(benchmark::State& state) {
 // largest step (51 values a frame) restarted 65280 values past its loop (sample offset FF) on
 // every tick (speed 1, tempo 255).
 ModuleDescription TinyLoopSong() {
-    ModuleDescription song;
-    song.channelCount = 32;
-    song.initialSpeed = 1;
-    song.initialTempo = 255;
-    song.orders       = {0};
-    song.periodMin    = -24832; // the note's period: the auto-vibrato's clamp keeps it there
+    ModuleDescription song = OnePatternSong(32, 1, 255, 1);
+    song.periodMin         = -24832; // the note's period: the auto-vibrato's clamp keeps it there
     for (int n = 0; n < 2; ++n) {
         WriterSample sample;
         sample.flags     = static_cast<uint8_t>(WriterSampleLoop | (n == 1 ? WriterSamplePingPong : 0));
@@ -113,16 +114,10 @@ ModuleDescription TinyLoopSong() {
         sample.end       = 5;
         sample.transpose = 12800;
         sample.values    = {0, 50, -50, 100, -100, 120, -120};
-        WriterInstrument instrument;
-        instrument.samples.push_back(sample);
-        song.instruments.push_back(instrument);
+        song.instruments.push_back({.samples = {sample}});
     }
-    WriterPattern pattern;
-    pattern.rowCount = 1;
-    pattern.rows.resize(1);
     for (uint8_t c = 0; c < 32; ++c)
-        pattern.rows[0].push_back({c, 96, static_cast<uint8_t>(1 + c % 2), 0, 9, 0xFF});
-    song.patterns.push_back(pattern);
+        song.patterns[0].rows[0].push_back({c, 96, static_cast<uint8_t>(1 + c % 2), 0, 9, 0xFF});
     return song;
 }
 
