@@ -9,8 +9,7 @@
 #include "platform/PlatformWindow.h"
 #include "scenes/SceneView.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "platform/gl/GlHeaders.h"
 
 namespace {
 

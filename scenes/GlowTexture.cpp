@@ -4,10 +4,7 @@
 
 #include <cmath>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 
 #ifndef GL_UNSIGNED_SHORT_5_6_5 // OpenGL 1.2, absent from 1.1-only headers
 #define GL_UNSIGNED_SHORT_5_6_5 0x8363

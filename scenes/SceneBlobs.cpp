@@ -5,10 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 
 #include "geometry/Polygonize.h"
 #include "scenes/SceneView.h"

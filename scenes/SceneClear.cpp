@@ -4,7 +4,7 @@
 
 #include "scenes/SceneInitNothing.h"
 
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 
 namespace {
 

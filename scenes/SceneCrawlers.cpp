@@ -2,10 +2,7 @@
 // the trail drawing and the wipe timer.
 #include "scenes/SceneCrawlers.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 
 namespace {
 

@@ -2,10 +2,7 @@
 // quad darkens what earlier frames and entries left, then the flower's sample points are added on top.
 #include "scenes/SceneDots.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // A run begins on the first active frame of an entry that is not the record's owner.
 #include "scenes/SceneFade.h"
 
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 
 namespace {
 

@@ -6,11 +6,7 @@
 #include "scenes/SceneInitNothing.h"
 #include "scenes/SceneView.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "platform/gl/GlHeaders.h"
 
 namespace {
 

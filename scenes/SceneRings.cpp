@@ -5,10 +5,7 @@
 
 #include <cmath>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 
 #include "data/RingShape.h"
 #include "scenes/SceneInitNothing.h"

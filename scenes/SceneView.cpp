@@ -2,11 +2,7 @@
 // projection and the translucent black quad with which they darken the picture before drawing on it.
 #include "scenes/SceneView.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "platform/gl/GlHeaders.h"
 
 static_assert(SceneAspect == 1.3333333730697632);
 

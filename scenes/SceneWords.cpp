@@ -3,11 +3,7 @@
 // advances the line's scroll and wave by the show seconds since the record's previous frame.
 #include "scenes/SceneWords.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "platform/gl/GlHeaders.h"
 #include <cmath>
 #include <cstring>
 

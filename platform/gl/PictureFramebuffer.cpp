@@ -4,7 +4,7 @@
 #include "platform/gl/PictureFramebuffer.h"
 
 #define GL_GLEXT_PROTOTYPES 0
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 #include <GL/glext.h>
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // width and point size, clears and the viewport. Drawing lives in WebGlDraw.cpp.
 #include "platform/web/WebGlState.h"
 
-#include <GL/glu.h>
+#include "platform/gl/GlHeaders.h"
 
 #include <cmath>
 #include <numbers>

@@ -5,7 +5,7 @@
 // entry points defined here.
 #pragma once
 
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 #include "platform/web/WebGl.h"
 #include "platform/web/WebShell.h"
 
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 #include <emscripten/emscripten.h>
 #include <emscripten/html5_webgl.h>
 

@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "platform/gl/GlHeaders.h"
 
 #include <algorithm>
 #include <array>

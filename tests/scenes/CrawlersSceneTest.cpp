@@ -3,10 +3,7 @@
 // context the trail drawn as dark squares and the wipe after 8 seconds, gaps between entries counted.
 #include "scenes/SceneCrawlers.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 
 #include <cstdint>
 #include <string>

@@ -2,10 +2,7 @@
 // chain it draws, and frames rendered on a real GL context (written as PNGs beside the build for a look).
 #include "scenes/SceneDots.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 
 #include <cmath>
 #include <cstdint>

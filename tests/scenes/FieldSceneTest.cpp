@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 
 #include <algorithm>
 #include <cmath>

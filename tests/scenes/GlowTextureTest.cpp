@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 
 #include <cmath>
 #include <vector>

@@ -3,10 +3,7 @@
 // the show's cage and logo records drawn as the viewer sees them (PNGs written beside the build).
 #include "scenes/SceneMesh.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 
 #include <algorithm>
 #include <array>

@@ -3,10 +3,7 @@
 // spin once for all records that share the fired flags, and the state the scene leaves behind.
 #include "scenes/SceneRings.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 
 #include <cmath>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // frames of every record written as PNGs beside the build for a look.
 #include "scenes/SceneWords.h"
 
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 
 #include <algorithm>
 #include <array>
