@@ -14,7 +14,7 @@
 #include "platform/headless/HeadlessContext.h"
 #include "runtime/ShowDispatch.h"
 
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +53,7 @@ int64_t benchProc(PlatformWindow* window, PlatformMessage message, int64_t, int6
             std::exit(1);
         }
         ShowInit(window);
-        SetViewport(headlessWidth(), headlessHeight());
+        SetViewport(pictureWidth(), pictureHeight());
     }
     return 0;
 }

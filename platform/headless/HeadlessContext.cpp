@@ -16,12 +16,13 @@ namespace {
 struct Headless {
     EGLDisplay display;
     EGLContext context;
-    int32_t width;   // of the picture to make, pixels
-    int32_t height;  // pixels
-    int32_t samples; // a pixel
+    int32_t width;               // of the picture to make, pixels
+    int32_t height;              // pixels
+    int32_t samples;             // a pixel
+    std::vector<uint8_t> pixels; // RGBA, the picture being written to a file
 };
 
-Headless headless = {EGL_NO_DISPLAY, EGL_NO_CONTEXT, HeadlessWidth, HeadlessHeight, 1};
+Headless headless = {EGL_NO_DISPLAY, EGL_NO_CONTEXT, HeadlessWidth, HeadlessHeight, 1, {}};
 
 void* eglLookUp(const char* name) {
     return reinterpret_cast<void*>(eglGetProcAddress(name));
@@ -71,25 +72,10 @@ bool headlessOpen() {
     return pictureCreate(eglLookUp, headless.width, headless.height, 32, headless.samples);
 }
 
-int32_t headlessWidth() {
-    return pictureWidth();
-}
-int32_t headlessHeight() {
-    return pictureHeight();
-}
-int32_t headlessSamples() {
-    return pictureSamples();
-}
-
-void headlessReadPixels(uint8_t* rgba) {
-    pictureReadPixels(rgba);
-}
-
 bool headlessWritePng(const char* path) {
-    static std::vector<uint8_t> rgba;
-    rgba.resize(static_cast<size_t>(pictureWidth()) * pictureHeight() * 4);
-    pictureReadPixels(rgba.data());
-    return writeRgbaPng(path, rgba.data(), pictureWidth(), pictureHeight(), false, false);
+    headless.pixels.resize(static_cast<size_t>(pictureWidth()) * pictureHeight() * 4);
+    pictureReadPixels(headless.pixels.data());
+    return writeRgbaPng(path, headless.pixels.data(), pictureWidth(), pictureHeight(), false, false);
 }
 
 bool writeRgbaPng(const char* path, const uint8_t* rgba, int32_t width, int32_t height, bool bottomUp,

@@ -2,8 +2,11 @@
 // framebuffer the show uses on screen (640x480 unless set otherwise, optionally multisampled). For
 // the capture tool and the tests.
 //
-// Use: headlessOpen(), draw with GL, then headlessReadPixels or headlessWritePng.
+// Use: headlessOpen(), draw with GL, then read the picture (its size, samples and pixels through
+// platform/gl/PictureFramebuffer.h) or write it with headlessWritePng.
 #pragma once
+
+#include "platform/gl/PictureFramebuffer.h"
 
 #include <cstdint>
 
@@ -17,12 +20,6 @@ void headlessSetPicture(int32_t width, int32_t height, int32_t samples);
 // thread, with the colour+depth picture bound and the viewport its size. False when no context
 // can be had. Calling it again is harmless (it makes the context current again).
 bool headlessOpen();
-// Width and height of the picture, and its samples a pixel (once open).
-int32_t headlessWidth();
-int32_t headlessHeight();
-int32_t headlessSamples();
-// Copies width * height * 4 bytes of the picture, RGBA, top row first.
-void headlessReadPixels(uint8_t* rgba);
 // Writes the picture as an RGB PNG file; false when the file cannot be written.
 bool headlessWritePng(const char* path);
 // Writes width x height RGBA pixels (top row first, or bottom row first when bottomUp) as an RGB

@@ -5,7 +5,7 @@
 
 #include "platform/headless/HeadlessContext.h"
 
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 
 #include <cstdio>
 
@@ -54,8 +54,8 @@ void PlatformDeleteContext(PlatformWindow*) {
 }
 
 void PlatformClientSize(PlatformWindow*, int32_t* width, int32_t* height) {
-    *width  = headlessWidth();
-    *height = headlessHeight();
+    *width  = pictureWidth();
+    *height = pictureHeight();
 }
 
 void PlatformShowWindow(PlatformWindow*) {}

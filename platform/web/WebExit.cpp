@@ -1,15 +1,12 @@
-// PlatformExit in the browser: the page shows that the show ended and lets its sound go, and the
-// program stops where it stands (nothing of it runs again; the page stays).
+// PlatformExit in the browser: after the program's exit step, the page shows that the show ended
+// and lets its sound go, and the program stops where it stands (nothing of it runs again; the page
+// stays).
 #include "platform/PlatformExit.h"
-#include "platform/web/WebShell.h"
+#include "platform/exit/ExitStep.h"
 
 #include <emscripten/emscripten.h>
 
-#include <cstdio>
-
 namespace {
-
-void (*exitHook)(int32_t status) = nullptr;
 
 EM_JS(void, webShowEnded, (int status), { qelvPage.ended(status); });
 
@@ -18,17 +15,8 @@ EM_ASYNC_JS(void, webStopHere, (), { await new Promise(function(){}); });
 
 } // namespace
 
-void webSetExitHook(void (*hook)(int32_t status)) {
-    exitHook = hook;
-}
-
 void PlatformExit(int32_t status) {
-    if (exitHook != nullptr) {
-        void (*hook)(int32_t) = exitHook;
-        exitHook              = nullptr;
-        hook(status);
-    }
-    std::fflush(nullptr);
+    exitStepRun(status);
     webShowEnded(status);
     for (;;) {
         webStopHere();

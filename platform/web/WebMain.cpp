@@ -12,6 +12,7 @@
 #include "platform/PlatformClock.h"
 #include "platform/PlatformExit.h"
 #include "platform/PlatformWindow.h"
+#include "platform/exit/ExitStep.h"
 #include "platform/web/WebGl.h"
 #include "platform/web/WebShell.h"
 #include "runtime/ShowDispatch.h"
@@ -116,7 +117,7 @@ bool drawnFrame(int64_t frame) {
     }
     PlayerLoad(SongImage, SongImageSize, &steppedRecord);
     PlatformClockUseSteps();
-    webSetExitHook(endHook);
+    exitStepSet(endHook);
     PlatformRegisterClass("qelv", steppedProc);
     PlatformCreateWindow("qelv", "qelv", 640, 480, false);
     PlayerStart(1);

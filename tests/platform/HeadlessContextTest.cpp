@@ -2,7 +2,8 @@
 // row first and written as a PNG that reads back to the same pixels.
 #include "platform/headless/HeadlessContext.h"
 
-#include <GL/gl.h>
+#include "tests/platform/PlatformPicture.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -12,32 +13,8 @@
 
 namespace {
 
-std::vector<uint8_t> readPixels() {
-    std::vector<uint8_t> rgba(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
-    headlessReadPixels(rgba.data());
-    return rgba;
-}
-
 const uint8_t* pixel(const std::vector<uint8_t>& rgba, int x, int y) {
     return rgba.data() + (static_cast<size_t>(y) * HeadlessWidth + x) * 4;
-}
-
-// Fills the top half of the picture with red over a blue clear.
-void drawRedTopHalf() {
-    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glColor3f(1.0f, 0.0f, 0.0f);
-    glBegin(GL_QUADS);
-    glVertex2f(-1.0f, 0.0f);
-    glVertex2f(1.0f, 0.0f);
-    glVertex2f(1.0f, 1.0f);
-    glVertex2f(-1.0f, 1.0f);
-    glEnd();
 }
 
 } // namespace
@@ -59,14 +36,14 @@ TEST(HeadlessContext, OpensTwiceWithThePictureBoundAtFullSize) {
 TEST(HeadlessContext, ReadsTheTopRowFirstAndKeepsThePictureBetweenFrames) {
     ASSERT_TRUE(headlessOpen());
     drawRedTopHalf();
-    std::vector<uint8_t> first = readPixels();
+    std::vector<uint8_t> first = readPicture();
     EXPECT_EQ(pixel(first, 10, 10)[0], 255);
     EXPECT_EQ(pixel(first, 10, 10)[2], 0);
     EXPECT_EQ(pixel(first, 10, 470)[0], 0);
     EXPECT_EQ(pixel(first, 10, 470)[2], 255);
 
     // Nothing drawn: the picture still holds the last frame.
-    std::vector<uint8_t> second = readPixels();
+    std::vector<uint8_t> second = readPicture();
     EXPECT_EQ(first, second);
 }
 
@@ -84,7 +61,7 @@ TEST(HeadlessContext, WritesAPngThatReadsBackToThePicture) {
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> fromFile(PNG_IMAGE_SIZE(image));
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, fromFile.data(), 0, nullptr));
-    std::vector<uint8_t> picture = readPixels();
+    std::vector<uint8_t> picture = readPicture();
     for (size_t i = 0; i < picture.size(); i += 4) {
         picture[i + 3] = 255; // the file has no alpha
     }

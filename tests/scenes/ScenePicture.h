@@ -24,7 +24,7 @@ inline void clearAsTheShowDoes() {
 // The 640 x 480 picture as RGBA bytes, top row first.
 inline std::vector<uint8_t> readPicture() {
     std::vector<uint8_t> rgba(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
-    headlessReadPixels(rgba.data());
+    pictureReadPixels(rgba.data());
     return rgba;
 }
 

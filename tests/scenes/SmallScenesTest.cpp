@@ -6,7 +6,7 @@
 #include "scenes/SceneEnd.h"
 #include "scenes/SceneFade.h"
 
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,7 +23,7 @@ struct Rgb {
 
 Rgb centre() {
     static std::vector<uint8_t> rgba(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
-    headlessReadPixels(rgba.data());
+    pictureReadPixels(rgba.data());
     const uint8_t* p = rgba.data() + (static_cast<size_t>(240) * HeadlessWidth + 320) * 4;
     return {p[0], p[1], p[2]};
 }

@@ -10,8 +10,8 @@
 #include "music/Player.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformWindow.h"
+#include "platform/exit/ExitStep.h"
 #include "platform/headless/HeadlessContext.h"
-#include "platform/headless/HeadlessExit.h"
 #include "runtime/ShowDispatch.h"
 #include "tools/capture/CaptureFiles.h"
 #include "tools/capture/CaptureOptions.h"
@@ -226,7 +226,7 @@ int64_t captureProc(PlatformWindow* window, PlatformMessage message, int64_t, in
             finishCapture(CaptureEnd::Failed);
         }
         ShowInit(window);
-        SetViewport(headlessWidth(), headlessHeight());
+        SetViewport(pictureWidth(), pictureHeight());
     } else if (message == PlatformDestroy) {
         finishCapture(CaptureEnd::ShowEnded, "nothing of the show is active here: the show ended in order");
     }
@@ -368,7 +368,7 @@ int main(int argc, char** argv) {
 
     // The show's own start-up, on a window that is only the headless picture.
     PlatformClockUseSteps();
-    headlessSetExitHook(exitHook);
+    exitStepSet(exitHook);
     PlatformRegisterClass("qelv", captureProc);
     headlessSetPicture(options.width, options.height, CaptureSamples(options));
     PlatformCreateWindow("qelv", "qelv", HeadlessWidth, HeadlessHeight, false);
@@ -378,8 +378,8 @@ int main(int argc, char** argv) {
         FrameOutputs outputs;
         outputs.framesDir = options.framesDir;
         outputs.video     = options.video.empty() ? nullptr : &capture.video;
-        outputs.width     = headlessWidth();
-        outputs.height    = headlessHeight();
+        outputs.width     = pictureWidth();
+        outputs.height    = pictureHeight();
         if (!FramePipelineStart(outputs, &error)) {
             say("%s", error.c_str());
             finishCapture(CaptureEnd::Failed);

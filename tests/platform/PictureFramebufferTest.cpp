@@ -3,8 +3,8 @@
 // reads back through pixel buffers exactly what stood in the picture when each read began.
 #include "platform/gl/PictureFramebuffer.h"
 #include "platform/headless/HeadlessContext.h"
+#include "tests/platform/PlatformPicture.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,21 +21,6 @@ class PictureShape : public ::testing::Test {
     // The other tests of this program expect the 640x480 plain picture.
     void TearDown() override { pictureReshape(HeadlessWidth, HeadlessHeight, 1); }
 };
-
-std::vector<uint8_t> readPicture() {
-    std::vector<uint8_t> rgba(static_cast<size_t>(pictureWidth()) * pictureHeight() * 4);
-    pictureReadPixels(rgba.data());
-    return rgba;
-}
-
-void identityView() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-}
 
 // A white triangle with slanted edges over black.
 void drawWhiteTriangle() {
@@ -57,15 +42,6 @@ size_t partlyCovered(const std::vector<uint8_t>& rgba) {
         count += rgba[i] != 0 && rgba[i] != 255;
     }
     return count;
-}
-
-// Fills the top half of the picture red over blue.
-void drawRedTopHalf() {
-    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    identityView();
-    glColor3f(1.0f, 0.0f, 0.0f);
-    glRectf(-1.0f, 0.0f, 1.0f, 1.0f);
 }
 
 } // namespace
@@ -108,7 +84,6 @@ TEST_F(PictureShape, TakesAnySizeAndAsksForNoMoreSamplesThanTheDriverOffers) {
     ASSERT_TRUE(pictureReshape(1920, 1440, 64));
     EXPECT_EQ(pictureWidth(), 1920);
     EXPECT_EQ(pictureHeight(), 1440);
-    EXPECT_EQ(headlessWidth(), 1920);
     EXPECT_GE(pictureSamples(), 1);
     EXPECT_LE(pictureSamples(), std::max(1, most));
     GLint viewport[4] = {};
