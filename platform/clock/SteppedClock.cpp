@@ -17,11 +17,11 @@ std::atomic<int64_t> realOffset{0};   // added to the system counter when follow
 int64_t PlatformClockCount() {
     return clockStepped.load(std::memory_order_acquire)
                ? steppedCount.load(std::memory_order_acquire)
-               : SystemCounterNow() + realOffset.load(std::memory_order_acquire);
+               : systemCounterNow() + realOffset.load(std::memory_order_acquire);
 }
 
 void PlatformClockUseSteps() {
-    steppedCount.store(SystemCounterNow(), std::memory_order_release);
+    steppedCount.store(systemCounterNow(), std::memory_order_release);
     clockStepped.store(true, std::memory_order_release);
 }
 
@@ -39,7 +39,7 @@ void PlatformClockHold() {
 
 void PlatformClockRunOn() {
     if (clockStepped.load(std::memory_order_acquire)) {
-        realOffset.store(steppedCount.load(std::memory_order_acquire) - SystemCounterNow(),
+        realOffset.store(steppedCount.load(std::memory_order_acquire) - systemCounterNow(),
                          std::memory_order_release);
         clockStepped.store(false, std::memory_order_release);
     }

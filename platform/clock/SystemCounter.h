@@ -5,4 +5,4 @@
 #include <cstdint>
 
 // The system counter now, in 1 / PlatformClockFrequency() seconds.
-int64_t SystemCounterNow();
+int64_t systemCounterNow();

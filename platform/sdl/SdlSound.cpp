@@ -2,6 +2,7 @@
 // callback plays from the play cursor onward. A device that SDL reports stopped (unplugged, or a
 // driver that failed to write) is a lost buffer; restore reopens the device.
 #include "platform/PlatformSound.h"
+#include "platform/posix/PosixThreadEnd.h"
 #include "platform/ring/RingLock.h"
 
 #include <SDL.h>
@@ -160,4 +161,10 @@ void PlatformSoundRelease() {
     }
     sound.bufferBytes = 0;
     sound.playing     = false;
+}
+
+// The device's SDL calls keep per-thread state (the last error) in threads SDL did not make; it is
+// freed as each thread the platform started ends.
+void threadEnd() {
+    SDL_TLSCleanup();
 }

@@ -11,7 +11,7 @@ constexpr int64_t CountsPerSecond = 1000000;
 
 } // namespace
 
-int64_t SystemCounterNow() {
+int64_t systemCounterNow() {
     return static_cast<int64_t>(emscripten_get_now() * 1000.0);
 }
 
