@@ -1,10 +1,11 @@
-// The show's entry in the browser. By default the show itself, through the same start-up as on
-// every platform. Asked for by the page (--stepped), the stepped show instead: the show clock stands
-// still but for one 60th of a second a frame and the song is mixed for exactly that frame's 735
-// sound frames, as the capture tool steps, so that frame N shows what frame N of the capture shows.
-// Given frames to take (--shots), it draws only those and the --lead frames before each (the
-// picture a frame leaves fades out over the next ones), runs the rest as fast as it can without
-// drawing, and hands each shot to the page; given none, it draws every frame, one an animation frame.
+// The web page's stepped show (?stepped): the show clock stands still but for one 60th of a second
+// a frame and the song is mixed for exactly that frame's 735 sound frames, as the capture tool
+// steps, so that frame N shows what frame N of the capture shows. Given frames to take (--shots),
+// it draws only those and the --lead frames before each (the picture a frame leaves fades out over
+// the next ones), runs the rest as fast as it can without drawing, and hands each shot to the page;
+// given none, it draws every frame, one an animation frame.
+#include "platform/entry/WebSteppedShow.h"
+
 #include "data/SongImage.h"
 #include "music/AudioOutput.h"
 #include "music/ModulePlayer.h"
@@ -14,7 +15,6 @@
 #include "platform/PlatformWindow.h"
 #include "platform/exit/ExitStep.h"
 #include "platform/web/WebGl.h"
-#include "platform/web/WebShell.h"
 #include "runtime/ShowDispatch.h"
 #include "runtime/ShowMain.h"
 
@@ -109,7 +109,9 @@ bool drawnFrame(int64_t frame) {
     return frame <= shot && frame >= shot - stepped.lead;
 }
 
-[[noreturn]] void runStepped(int argc, char** argv) {
+} // namespace
+
+void webRunSteppedShow(int argc, char** argv) {
     if (!parseStepped(argc, argv)) {
         PlatformMessageBox(nullptr, "the stepped show takes --shots N,N,... (ascending) and --lead N",
                            "qelv");
@@ -151,18 +153,4 @@ bool drawnFrame(int64_t frame) {
             lastYield = emscripten_get_now();
         }
     }
-}
-
-} // namespace
-
-// The song position being heard, order * 256 + row, for the page.
-extern "C" EMSCRIPTEN_KEEPALIVE int qelvHeardPosition() {
-    return AudioHeardPosition();
-}
-
-int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--stepped") == 0) {
-        runStepped(argc, argv);
-    }
-    PlatformExit(ShowMain());
 }
