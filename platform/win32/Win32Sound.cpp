@@ -5,7 +5,6 @@
 
 #include "platform/win32/DirectSoundApi.h"
 #include "platform/win32/Win32Shell.h"
-#include "platform/win32/Win32TestHook.h"
 
 namespace {
 
@@ -50,22 +49,18 @@ bool PlatformSoundOpen(PlatformWindow*) {
         sound.library = LoadLibraryA("DSOUND.DLL");
     }
     if (sound.library == nullptr) {
-        win32TestLog("sound: no DSOUND.DLL");
         return false;
     }
     sound.create = reinterpret_cast<dsound::DirectSoundCreateProc>(
         reinterpret_cast<void*>(GetProcAddress(sound.library, "DirectSoundCreate")));
     if (sound.create == nullptr) {
-        win32TestLog("sound: no DirectSoundCreate");
         return false;
     }
     const HRESULT created = sound.create(nullptr, &sound.device, nullptr);
     if (created != dsound::DS_OK || sound.device == nullptr) {
         sound.device = nullptr;
-        win32TestLog("sound: DirectSoundCreate failed", static_cast<uint32_t>(created));
         return false;
     }
-    win32TestLog("sound: DirectSoundCreate succeeded");
     return true;
 }
 
@@ -77,7 +72,6 @@ bool PlatformSoundCreateBuffer(uint32_t bufferBytes) {
     HRESULT result =
         device->vtbl->SetCooperativeLevel(device, win32ShowWindowHandle(), dsound::DSSCL_EXCLUSIVE);
     if (result != dsound::DS_OK) {
-        win32TestLog("sound: SetCooperativeLevel failed", static_cast<uint32_t>(result));
         return false;
     }
 
@@ -90,7 +84,6 @@ bool PlatformSoundCreateBuffer(uint32_t bufferBytes) {
     result = device->vtbl->CreateSoundBuffer(device, &primaryDesc, &sound.primary, nullptr);
     if (result != dsound::DS_OK) {
         sound.primary = nullptr;
-        win32TestLog("sound: primary buffer failed", static_cast<uint32_t>(result));
         return false;
     }
 
@@ -112,13 +105,11 @@ bool PlatformSoundCreateBuffer(uint32_t bufferBytes) {
     result = device->vtbl->CreateSoundBuffer(device, &secondaryDesc, &sound.secondary, nullptr);
     if (result != dsound::DS_OK) {
         sound.secondary = nullptr;
-        win32TestLog("sound: secondary buffer failed", static_cast<uint32_t>(result));
         return false;
     }
     sound.bufferBytes = bufferBytes;
     // The format reaches the device through the primary buffer; a refusal is not fatal.
     sound.primary->vtbl->SetFormat(sound.primary, &sound.format);
-    win32TestLog("sound: buffers made", bufferBytes);
     return true;
 }
 
@@ -159,7 +150,6 @@ PlatformSoundResult PlatformSoundPlay() {
     const PlatformSoundResult result =
         resultOf(sound.secondary->vtbl->Play(sound.secondary, 0, 0, dsound::DSBPLAY_LOOPING));
     sound.playing = sound.playing || result == PlatformSoundOk;
-    win32TestLog(result == PlatformSoundOk ? "sound: playing" : "sound: Play failed");
     return result;
 }
 

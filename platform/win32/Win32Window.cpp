@@ -7,7 +7,6 @@
 #include "platform/gl/PictureFramebuffer.h"
 #include "platform/gl/PictureSetting.h"
 #include "platform/win32/Win32Shell.h"
-#include "platform/win32/Win32TestHook.h"
 
 #include <windows.h>
 
@@ -83,8 +82,6 @@ LRESULT CALLBACK classWindowProc(HWND handle, UINT message, WPARAM wParam, LPARA
             deliver(PlatformKeyDown, static_cast<int64_t>(wParam), (lParam >> 30) & 1));
     case WM_DESTROY:
         shell.destroying = true;
-        win32TestLog("window: WM_DESTROY");
-        win32TestDestroyed();
         return static_cast<LRESULT>(deliver(PlatformDestroy, 0, 0));
     default:
         return DefWindowProcA(handle, message, wParam, lParam);
@@ -174,24 +171,18 @@ bool PlatformSetupPixelFormat(PlatformWindow* window, int32_t colourBits, int32_
     request.cStencilBits          = 0;
     const int format              = ChoosePixelFormat(window->dc, &request);
     if (format == 0) {
-        win32TestLog("pixel format: none chosen for colour bits", static_cast<uint32_t>(colourBits));
         return false;
     }
     if (SetPixelFormat(window->dc, format, &request) == FALSE) {
-        win32TestLog("pixel format: SetPixelFormat failed for colour bits",
-                     static_cast<uint32_t>(colourBits));
         return false;
     }
     window->depthBits = depthBits;
-    win32TestLog("pixel format: set for colour bits", static_cast<uint32_t>(colourBits));
-    win32TestPixelFormat(window->dc, format);
     return true;
 }
 
 bool PlatformCreateContext(PlatformWindow* window) {
     window->context = wglCreateContext(window->dc);
     if (window->context == nullptr || wglMakeCurrent(window->dc, window->context) == FALSE) {
-        win32TestLog("context: WGL context failed");
         return false;
     }
     // Wait for the display's refresh where the driver offers the control.
@@ -204,25 +195,21 @@ bool PlatformCreateContext(PlatformWindow* window) {
     if (!window->fullScreen) {
         PictureSetting setting = {};
         std::string error;
-        if (!parsePictureSetting(std::getenv("QELV_PICTURE"), GetSystemMetrics(SM_CYSCREEN), &setting, &error)) {
+        if (!parsePictureSetting(std::getenv("QELV_PICTURE"), GetSystemMetrics(SM_CYSCREEN), &setting,
+                                 &error)) {
             std::fprintf(stderr, "qelv: QELV_PICTURE %s; drawing the 640x480 picture\n", error.c_str());
-            win32TestLog("picture: setting refused");
         }
         if (setting.samples > 1 &&
             pictureCreate(wglLookUp, setting.width, setting.height, depthBits, setting.samples)) {
             window->fixedPicture  = true;
             window->pictureWidth  = setting.width;
             window->pictureHeight = setting.height;
-            win32TestLog("context: made with the picture of width", static_cast<uint32_t>(setting.width));
-            win32TestLog("context: samples", static_cast<uint32_t>(pictureSamples()));
             return true;
         }
     }
     int32_t width = 0, height = 0;
     PlatformClientSize(window, &width, &height);
-    const bool made = pictureCreate(wglLookUp, width, height, depthBits);
-    win32TestLog(made ? "context: made with the picture" : "context: no picture framebuffer");
-    return made;
+    return pictureCreate(wglLookUp, width, height, depthBits);
 }
 
 void PlatformDeleteContext(PlatformWindow* window) {
@@ -246,7 +233,6 @@ void PlatformClientSize(PlatformWindow* window, int32_t* width, int32_t* height)
 void PlatformShowWindow(PlatformWindow* window) {
     ShowWindow(window->handle, SW_SHOWNORMAL);
     UpdateWindow(window->handle);
-    win32TestShown();
 }
 
 void PlatformSetTitle(PlatformWindow* window, const char* title) {
@@ -265,26 +251,20 @@ bool PlatformSetDisplayMode(PlatformWindow*, int32_t width, int32_t height, int3
             mode.dmBitsPerPel == static_cast<DWORD>(bits)) {
             if (ChangeDisplaySettingsA(&mode, CDS_TEST) == DISP_CHANGE_SUCCESSFUL) {
                 ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN); // its result is not looked at
-                win32TestLog("display: switched, bits", static_cast<uint32_t>(bits));
                 return true;
             }
         }
         mode        = {};
         mode.dmSize = sizeof(DEVMODEA);
     }
-    win32TestLog("display: no mode passed the test, bits", static_cast<uint32_t>(bits));
     return false;
 }
 
 void PlatformRestoreDisplayMode() {
     ChangeDisplaySettingsA(nullptr, CDS_FULLSCREEN);
-    win32TestLog("display: restored");
 }
 
 void PlatformMessageBox(PlatformWindow* window, const char* text, const char* caption) {
-    win32TestLog("message box:");
-    win32TestLog(caption);
-    win32TestLog(text);
     MessageBoxA(window != nullptr ? window->handle : nullptr, text, caption, MB_OK);
 }
 
@@ -302,12 +282,8 @@ bool PlatformMessageWaiting() {
 bool PlatformDispatchMessage() {
     MSG message;
     const BOOL got = GetMessageA(&message, nullptr, 0, 0);
-    if (got == 0) {
-        win32TestLog("loop: quit message");
-        return false;
-    }
-    if (got == -1) {
-        return false; // the queue is gone: end the loop as the quit message would
+    if (got == 0 || got == -1) {
+        return false; // the quit message, or the queue is gone: the loop ends either way
     }
     TranslateMessage(&message);
     DispatchMessageA(&message);
@@ -323,7 +299,6 @@ void PlatformPostQuit() {
 }
 
 void PlatformSwapBuffers(PlatformWindow* window) {
-    win32TestFrame(pictureWidth(), pictureHeight());
     int32_t width = 0, height = 0;
     clientRectSize(&width, &height);
     picturePresent(width, height);
