@@ -11,7 +11,7 @@ int64_t PlatformClockFrequency();
 // Makes the clock a stepped one: it then stands still except for PlatformClockStep. For rendering
 // offline, where the show's time is the frame clock.
 void PlatformClockUseSteps();
-// Makes the clock follow real time again.
+// Follows real time again from the system counter itself (a jump, unlike PlatformClockRunOn).
 void PlatformClockUseRealTime();
 // Stops the clock where it stands, whichever way it ran: it then moves only by PlatformClockStep.
 // For pausing the show.

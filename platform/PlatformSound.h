@@ -29,7 +29,6 @@ bool PlatformSoundCreateBuffer(uint32_t bufferBytes);
 // Locks bytes from offset (the whole buffer when bytes is 0 and entire is set).
 PlatformSoundResult PlatformSoundLockRange(uint32_t offset, uint32_t bytes, bool entire,
                                            PlatformSoundLock* lock);
-// Hands a lock's regions back to the device.
 PlatformSoundResult PlatformSoundUnlock(const PlatformSoundLock& lock);
 // Starts playing the buffer in a loop from its current position.
 PlatformSoundResult PlatformSoundPlay();
@@ -39,5 +38,4 @@ PlatformSoundResult PlatformSoundPlayCursor(uint32_t* cursorBytes);
 PlatformSoundResult PlatformSoundRestore();
 // Bytes the device itself holds between the play cursor and the speaker (0 when it does not say).
 uint32_t PlatformSoundLatencyBytes();
-// Releases the buffer and the device.
 void PlatformSoundRelease();

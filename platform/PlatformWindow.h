@@ -29,7 +29,7 @@ using PlatformWindowProc = int64_t (*)(PlatformWindow* window, PlatformMessage m
 
 // Hides the mouse cursor over the show's window for the program's life.
 void PlatformHideCursor();
-// Registers the window class that PlatformCreateWindow uses; false when it cannot be.
+// The window class that PlatformCreateWindow uses; false when it cannot be registered.
 bool PlatformRegisterClass(const char* className, PlatformWindowProc procedure);
 // Creates the window (width x height outer size in a window, the whole display when fullScreen),
 // delivering PlatformCreate before it returns; null when no window can be made.
@@ -42,13 +42,11 @@ bool PlatformSetupPixelFormat(PlatformWindow* window, int32_t colourBits, int32_
 // framebuffer objects), makes it current on this thread and binds the picture that keeps its image
 // from frame to frame; false when that fails.
 bool PlatformCreateContext(PlatformWindow* window);
-// Deletes the GL context.
 void PlatformDeleteContext(PlatformWindow* window);
 // Width and height of the window's picture, in pixels.
 void PlatformClientSize(PlatformWindow* window, int32_t* width, int32_t* height);
-// Makes the window visible.
 void PlatformShowWindow(PlatformWindow* window);
-// Sets the text of the window's title bar (UTF-8).
+// The title is UTF-8.
 void PlatformSetTitle(PlatformWindow* window, const char* title);
 // Switches the window to full screen with width x height x bits pixels shown; true when it did.
 bool PlatformSetDisplayMode(PlatformWindow* window, int32_t width, int32_t height, int32_t bits);
@@ -63,7 +61,6 @@ bool PlatformMessageWaiting();
 // Takes the next message (waiting for one) and hands it to the procedure; false when it was the
 // quit message.
 bool PlatformDispatchMessage();
-// Puts the quit message on the queue.
 void PlatformPostQuit();
 // Shows the picture drawn so far (waiting for the display's refresh where the driver allows it).
 void PlatformSwapBuffers(PlatformWindow* window);

@@ -41,7 +41,7 @@ int onLostConnection(Display*) {
 
 } // namespace
 
-void watchDisplay(SDL_Window* window, void (*lost)()) {
+void displayWatch(SDL_Window* window, void (*lost)()) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
@@ -67,7 +67,7 @@ bool displayWindowDestroyed() {
     return watch.destroyed.load();
 }
 
-void noteWindowSystemEvent(const SDL_Event& event) {
+void displayNoteEvent(const SDL_Event& event) {
     if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
         event.syswm.msg->subsystem != SDL_SYSWM_X11 || watch.window == 0) {
         return;

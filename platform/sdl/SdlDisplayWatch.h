@@ -15,7 +15,7 @@ enum DisplayState {
 // Takes over Xlib's error handlers when SDL shows the window on an X display (nothing otherwise). lost
 // runs inside the Xlib call that found the connection gone, on the frame thread, and must end the
 // process.
-void watchDisplay(SDL_Window* window, void (*lost)());
+void displayWatch(SDL_Window* window, void (*lost)());
 DisplayState displayState();
 // The error the server sent when it first refused a request (an X error code), or 0.
 int displayRefusal();
@@ -23,4 +23,4 @@ int displayRefusal();
 bool displayWindowDestroyed();
 // Looks at one SDL event: a window-system event that says the show's window was destroyed marks
 // the display failing.
-void noteWindowSystemEvent(const SDL_Event& event);
+void displayNoteEvent(const SDL_Event& event);

@@ -38,6 +38,7 @@ struct SdlShell {
     PlatformWindow window;
     bool windowMade;
     Uint32 quitEvent; // SDL event type of the quit message
+    bool displayGone; // the destroy sequence runs because the X server went away
 };
 
 SdlShell shell = {};
@@ -104,9 +105,8 @@ void clientSize(int32_t* width, int32_t* height) {
 // at once, sending nothing more to the server, and the process ends with status 0 as at every end
 // of the show.
 void displayLost() {
-    static bool ending = false;
-    if (!ending) {
-        ending = true;
+    if (!shell.displayGone) {
+        shell.displayGone = true;
         std::fprintf(stderr, "qelv: the display went away\n");
         deliver(PlatformDestroy, 0, 0);
     }
@@ -120,7 +120,7 @@ void windowLost() {
     SDL_Event waiting[32];
     const int count = SDL_PeepEvents(waiting, 32, SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
     for (int i = 0; i < count; ++i) {
-        noteWindowSystemEvent(waiting[i]);
+        displayNoteEvent(waiting[i]);
     }
     if (displayWindowDestroyed()) {
         std::fprintf(stderr, "qelv: the window was destroyed from outside\n");
@@ -155,7 +155,7 @@ int64_t keyCode(SDL_Keycode key) {
 void translate(const SDL_Event& event) {
     switch (event.type) {
     case SDL_SYSWMEVENT:
-        noteWindowSystemEvent(event);
+        displayNoteEvent(event);
         break;
     case SDL_QUIT:
         deliver(PlatformClose, 0, 0);
@@ -240,7 +240,7 @@ PlatformWindow* PlatformCreateWindow(const char*, const char* title, int32_t wid
     shell.window.pictureWidth  = width;
     shell.window.pictureHeight = height;
     shell.windowMade           = true;
-    watchDisplay(shell.window.sdl, displayLost);
+    displayWatch(shell.window.sdl, displayLost);
     SDL_ShowCursor(SDL_DISABLE);
     deliver(PlatformCreate, 0, 0);
     return &shell.window;
