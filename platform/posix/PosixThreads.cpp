@@ -55,31 +55,20 @@ void* runRaisedThread(void* slot) {
 } // namespace
 
 PlatformThread* PlatformStartThread(int32_t (*entry)(), bool raisedPriority) {
-    PlatformThread* thread = threadSlotClaim(threads);
-    if (thread == nullptr) {
-        return nullptr;
-    }
-    thread->entry = entry;
-    if (pthread_create(&thread->handle, nullptr, raisedPriority ? runRaisedThread : runThread, thread) != 0) {
-        threadSlotRelease(thread);
-        return nullptr;
-    }
-    return thread;
+    return threadSlotStart(threads, entry, [raisedPriority](PlatformThread& thread) {
+        return pthread_create(&thread.handle, nullptr, raisedPriority ? runRaisedThread : runThread,
+                              &thread) == 0;
+    });
 }
 
 bool PlatformWaitThread(PlatformThread* thread, uint32_t milliseconds) {
-    if (thread == nullptr) {
-        return true;
-    }
-    timespec deadline = {};
-    clock_gettime(CLOCK_REALTIME, &deadline);
-    const int64_t end = static_cast<int64_t>(deadline.tv_sec) * NanosecondsPerSecond + deadline.tv_nsec +
-                        static_cast<int64_t>(milliseconds) * 1000000;
-    deadline.tv_sec  = static_cast<time_t>(end / NanosecondsPerSecond);
-    deadline.tv_nsec = static_cast<long>(end % NanosecondsPerSecond);
-    if (pthread_timedjoin_np(thread->handle, nullptr, &deadline) != 0) {
-        return false;
-    }
-    threadSlotRelease(thread);
-    return true;
+    return threadSlotWait(thread, [milliseconds](PlatformThread& waited) {
+        timespec deadline = {};
+        clock_gettime(CLOCK_REALTIME, &deadline);
+        const int64_t end = static_cast<int64_t>(deadline.tv_sec) * NanosecondsPerSecond + deadline.tv_nsec +
+                            static_cast<int64_t>(milliseconds) * 1000000;
+        deadline.tv_sec  = static_cast<time_t>(end / NanosecondsPerSecond);
+        deadline.tv_nsec = static_cast<long>(end % NanosecondsPerSecond);
+        return pthread_timedjoin_np(waited.handle, nullptr, &deadline) == 0;
+    });
 }

@@ -26,30 +26,21 @@ DWORD WINAPI runThread(LPVOID slot) {
 } // namespace
 
 PlatformThread* PlatformStartThread(int32_t (*entry)(), bool raisedPriority) {
-    PlatformThread* thread = threadSlotClaim(threads);
-    if (thread == nullptr) {
-        return nullptr;
-    }
-    thread->entry  = entry;
-    thread->handle = CreateThread(nullptr, 0, runThread, thread, 0, &thread->id);
-    if (thread->handle == nullptr) {
-        threadSlotRelease(thread);
-        return nullptr;
-    }
-    if (raisedPriority) {
-        SetThreadPriority(thread->handle, THREAD_PRIORITY_HIGHEST);
-    }
-    return thread;
+    return threadSlotStart(threads, entry, [raisedPriority](PlatformThread& thread) {
+        thread.handle = CreateThread(nullptr, 0, runThread, &thread, 0, &thread.id);
+        if (thread.handle == nullptr) {
+            return false;
+        }
+        if (raisedPriority) {
+            SetThreadPriority(thread.handle, THREAD_PRIORITY_HIGHEST);
+        }
+        return true;
+    });
 }
 
 bool PlatformWaitThread(PlatformThread* thread, uint32_t milliseconds) {
-    if (thread == nullptr) {
-        return true;
-    }
-    if (WaitForSingleObject(thread->handle, milliseconds) != WAIT_OBJECT_0) {
-        return false;
-    }
     // The handle stays open, as the process ends right after.
-    threadSlotRelease(thread);
-    return true;
+    return threadSlotWait(thread, [milliseconds](PlatformThread& waited) {
+        return WaitForSingleObject(waited.handle, milliseconds) == WAIT_OBJECT_0;
+    });
 }
