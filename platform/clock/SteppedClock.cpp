@@ -8,43 +8,48 @@
 
 namespace {
 
-std::atomic<bool> clockStepped{false};
-std::atomic<int64_t> steppedCount{0}; // counter units
-std::atomic<int64_t> realOffset{0};   // added to the system counter when following real time
+struct SteppedClock {
+    std::atomic<bool> stepped;         // stands still but for steps
+    std::atomic<int64_t> steppedCount; // counter units
+    std::atomic<int64_t> realOffset;   // added to the system counter when following real time
+};
+
+SteppedClock showClock = {};
 
 } // namespace
 
 int64_t PlatformClockCount() {
-    return clockStepped.load(std::memory_order_acquire)
-               ? steppedCount.load(std::memory_order_acquire)
-               : systemCounterNow() + realOffset.load(std::memory_order_acquire);
+    return showClock.stepped.load(std::memory_order_acquire)
+               ? showClock.steppedCount.load(std::memory_order_acquire)
+               : systemCounterNow() + showClock.realOffset.load(std::memory_order_acquire);
 }
 
 void PlatformClockUseSteps() {
-    steppedCount.store(systemCounterNow(), std::memory_order_release);
-    clockStepped.store(true, std::memory_order_release);
+    showClock.steppedCount.store(systemCounterNow(), std::memory_order_release);
+    showClock.stepped.store(true, std::memory_order_release);
 }
 
 void PlatformClockUseRealTime() {
-    realOffset.store(0, std::memory_order_release);
-    clockStepped.store(false, std::memory_order_release);
+    showClock.realOffset.store(0, std::memory_order_release);
+    showClock.stepped.store(false, std::memory_order_release);
 }
 
 void PlatformClockHold() {
-    if (!clockStepped.load(std::memory_order_acquire)) {
-        steppedCount.store(PlatformClockCount(), std::memory_order_release);
-        clockStepped.store(true, std::memory_order_release);
+    if (!showClock.stepped.load(std::memory_order_acquire)) {
+        showClock.steppedCount.store(PlatformClockCount(), std::memory_order_release);
+        showClock.stepped.store(true, std::memory_order_release);
     }
 }
 
 void PlatformClockRunOn() {
-    if (clockStepped.load(std::memory_order_acquire)) {
-        realOffset.store(steppedCount.load(std::memory_order_acquire) - systemCounterNow(),
-                         std::memory_order_release);
-        clockStepped.store(false, std::memory_order_release);
+    if (showClock.stepped.load(std::memory_order_acquire)) {
+        showClock.realOffset.store(showClock.steppedCount.load(std::memory_order_acquire) -
+                                       systemCounterNow(),
+                                   std::memory_order_release);
+        showClock.stepped.store(false, std::memory_order_release);
     }
 }
 
 void PlatformClockStep(int64_t counts) {
-    steppedCount.fetch_add(counts, std::memory_order_acq_rel);
+    showClock.steppedCount.fetch_add(counts, std::memory_order_acq_rel);
 }

@@ -38,11 +38,11 @@ struct SteppedShow {
     int32_t lead;
     int64_t frame;    // being drawn
     SongPos position; // of the frame being drawn
+    ModulePlayer player;
+    int32_t mix[2 * AudioMixChunkFrames]; // one chunk of the frame's sound, thrown away
 };
 
 SteppedShow stepped = {};
-ModulePlayer steppedRecord;
-int32_t steppedMix[2 * AudioMixChunkFrames];
 
 EM_JS(void, webTakeShot, (int frame, int order, int row), { qelvPage.shot(frame, order, row); });
 EM_JS(void, webSteppedNews, (const char* text), { qelvPage.news(UTF8ToString(text)); });
@@ -117,7 +117,7 @@ void webRunSteppedShow(int argc, char** argv) {
                            "qelv");
         PlatformExit(2);
     }
-    PlayerLoad(SongImage, SongImageSize, &steppedRecord);
+    PlayerLoad(SongImage, SongImageSize, &stepped.player);
     PlatformClockUseSteps();
     exitStepSet(endHook);
     PlatformRegisterClass("qelv", steppedProc);
@@ -139,7 +139,7 @@ void webRunSteppedShow(int argc, char** argv) {
         for (int64_t done = soundStart; done < soundEnd; done += AudioMixChunkFrames) {
             const int64_t chunk =
                 soundEnd - done < AudioMixChunkFrames ? soundEnd - done : AudioMixChunkFrames;
-            PlayerMix(static_cast<int32_t>(chunk), steppedMix);
+            PlayerMix(static_cast<int32_t>(chunk), stepped.mix);
         }
         PlatformClockStep((stepped.frame + 1) * countsPerSecond / SteppedFps -
                           stepped.frame * countsPerSecond / SteppedFps);

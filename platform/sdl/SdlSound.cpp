@@ -24,13 +24,13 @@ struct SdlSound {
     std::atomic<uint32_t> playCursor;      // byte the callback takes next
     uint32_t latencyBytes;                 // the device's own buffer, in bytes
     bool playing;                          // PlatformSoundPlay was called
+    // Held while the device is opened or closed and while its status is asked for: the frame
+    // thread reads the cursor while the audio thread may be reopening a lost device.
+    std::mutex deviceMutex;
+    alignas(16) uint8_t ring[RingCapacity];
 };
 
 SdlSound sound = {};
-// Held while the device is opened or closed and while its status is asked for: the frame thread
-// reads the cursor while the audio thread may be reopening a lost device.
-std::mutex deviceMutex;
-alignas(16) uint8_t ring[RingCapacity];
 
 // SDL's audio thread: copy len bytes from the play cursor on, wrapping at the ring's end.
 void SDLCALL playRing(void*, Uint8* stream, int len) {
@@ -38,7 +38,7 @@ void SDLCALL playRing(void*, Uint8* stream, int len) {
     uint32_t remaining = static_cast<uint32_t>(len);
     while (remaining > 0) {
         const uint32_t run = remaining < sound.bufferBytes - cursor ? remaining : sound.bufferBytes - cursor;
-        std::memcpy(stream, ring + cursor, run);
+        std::memcpy(stream, sound.ring + cursor, run);
         stream += run;
         remaining -= run;
         cursor = (cursor + run) % sound.bufferBytes;
@@ -64,7 +64,7 @@ bool openDevice() {
 }
 
 bool deviceLost() {
-    const std::lock_guard<std::mutex> hold(deviceMutex);
+    const std::lock_guard<std::mutex> hold(sound.deviceMutex);
     const SDL_AudioDeviceID device = sound.device.load(std::memory_order_acquire);
     return device == 0 || SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED;
 }
@@ -94,7 +94,7 @@ PlatformSoundResult PlatformSoundLockRange(uint32_t offset, uint32_t bytes, bool
     if (sound.device.load() == 0 && sound.bufferBytes == 0) {
         return PlatformSoundFailed;
     }
-    if (!ringLock(ring, sound.bufferBytes, offset, bytes, entire, lock)) {
+    if (!ringLock(sound.ring, sound.bufferBytes, offset, bytes, entire, lock)) {
         return PlatformSoundFailed;
     }
     if (deviceLost()) {
@@ -128,7 +128,7 @@ PlatformSoundResult PlatformSoundPlayCursor(uint32_t* cursorBytes) {
 
 PlatformSoundResult PlatformSoundRestore() {
     {
-        const std::lock_guard<std::mutex> hold(deviceMutex);
+        const std::lock_guard<std::mutex> hold(sound.deviceMutex);
         const SDL_AudioDeviceID old = sound.device.exchange(0);
         if (old != 0) {
             SDL_CloseAudioDevice(old);
@@ -149,7 +149,7 @@ uint32_t PlatformSoundLatencyBytes() {
 
 void PlatformSoundRelease() {
     {
-        const std::lock_guard<std::mutex> hold(deviceMutex);
+        const std::lock_guard<std::mutex> hold(sound.deviceMutex);
         const SDL_AudioDeviceID device = sound.device.exchange(0);
         if (device != 0) {
             SDL_CloseAudioDevice(device);

@@ -75,14 +75,15 @@ struct Renderer {
     bool sameColour;   // every vertex of the batch has the first one's colour
     bool sameTexCoord; // and its texture coordinates
     int32_t count;     // vertices in the batch
+    GlVertex batch[BatchVertices];
+    float positions[BatchVertices * 3];     // the batch's positions alone
+    GlVertex filled[BatchVertices * 3 / 2]; // polygons sorted one by one: filled ones as triangles,
+    GlVertex outlined[BatchVertices * 2];   // edges, two vertices each,
+    GlVertex cornered[BatchVertices];       // corners
+    uint16_t indices[BatchVertices * 2];    // an index list being made
 };
 
 Renderer renderer = {};
-GlVertex batch[BatchVertices];
-float positions[BatchVertices * 3];     // the batch's positions alone
-GlVertex filled[BatchVertices * 3 / 2]; // polygons sorted one by one: filled ones as triangles,
-GlVertex outlined[BatchVertices * 2];   // edges, two vertices each,
-GlVertex cornered[BatchVertices];       // corners
 
 GLuint compile(GLenum type, const char* source) {
     const GLuint shader = emscripten_glCreateShader(type);
@@ -111,7 +112,7 @@ void drawVertices(GLenum mode, const GlVertex* vertices, int32_t count) {
 
 // Makes a static index list of the given pattern repeated over a whole batch.
 GLuint makeIndexList(const uint16_t* pattern, int32_t patternLength, int32_t corners) {
-    static uint16_t indices[BatchVertices * 2];
+    uint16_t* indices      = renderer.indices;
     const int32_t polygons = BatchVertices / corners;
     for (int32_t p = 0; p < polygons; ++p) {
         for (int32_t i = 0; i < patternLength; ++i) {
@@ -132,20 +133,20 @@ GLuint makeIndexList(const uint16_t* pattern, int32_t patternLength, int32_t cor
 void drawBatch(GLenum mode, GLuint indexList, int32_t indexCount, bool positionsOnly) {
     if (positionsOnly) {
         for (int32_t i = 0; i < renderer.count; ++i) {
-            positions[i * 3]     = batch[i].x;
-            positions[i * 3 + 1] = batch[i].y;
-            positions[i * 3 + 2] = batch[i].z;
+            renderer.positions[i * 3]     = renderer.batch[i].x;
+            renderer.positions[i * 3 + 1] = renderer.batch[i].y;
+            renderer.positions[i * 3 + 2] = renderer.batch[i].z;
         }
-        const GlVertex& first = batch[0];
+        const GlVertex& first = renderer.batch[0];
         emscripten_glVertexAttrib4f(1, first.red, first.green, first.blue, first.alpha);
         emscripten_glVertexAttrib2f(2, first.s, first.t);
         emscripten_glBindVertexArray(renderer.positionArray);
         emscripten_glBufferData(GL_ARRAY_BUFFER, static_cast<intptr_t>(renderer.count * 3 * sizeof(float)),
-                                positions, GL_STREAM_DRAW);
+                                renderer.positions, GL_STREAM_DRAW);
     } else {
         emscripten_glBindVertexArray(renderer.vertexArray);
         emscripten_glBufferData(GL_ARRAY_BUFFER, static_cast<intptr_t>(renderer.count * sizeof(GlVertex)),
-                                batch, GL_STREAM_DRAW);
+                                renderer.batch, GL_STREAM_DRAW);
     }
     if (indexList == 0) {
         emscripten_glDrawArrays(mode, 0, renderer.count);
@@ -180,55 +181,57 @@ bool frontFacing(const GlMatrix& t, const GlVertex* corners, int32_t count) {
 // Triangles and quads, polygon by polygon in the mode of the face each shows, culled here when
 // culling is on.
 void sortPolygons(int32_t corners) {
+    GlFixedState& fixed      = webGlFixed();
     const GlMatrix transform = webGlTransform();
     int32_t filledCount = 0, outlinedCount = 0, corneredCount = 0;
     for (int32_t first = 0; first + corners <= renderer.count; first += corners) {
-        const GlVertex* polygon = batch + first;
+        const GlVertex* polygon = renderer.batch + first;
         const bool front        = frontFacing(transform, polygon, corners);
-        if (glFixed.cullFace && !front) {
+        if (fixed.cullFace && !front) {
             continue; // GL_BACK, the culled face
         }
-        const GLenum mode = front ? glFixed.frontMode : glFixed.backMode;
+        const GLenum mode = front ? fixed.frontMode : fixed.backMode;
         if (mode == GL_FILL) {
-            filled[filledCount++] = polygon[0];
-            filled[filledCount++] = polygon[1];
-            filled[filledCount++] = polygon[2];
+            renderer.filled[filledCount++] = polygon[0];
+            renderer.filled[filledCount++] = polygon[1];
+            renderer.filled[filledCount++] = polygon[2];
             if (corners == 4) {
-                filled[filledCount++] = polygon[0];
-                filled[filledCount++] = polygon[2];
-                filled[filledCount++] = polygon[3];
+                renderer.filled[filledCount++] = polygon[0];
+                renderer.filled[filledCount++] = polygon[2];
+                renderer.filled[filledCount++] = polygon[3];
             }
         } else if (mode == GL_LINE) {
             for (int32_t i = 0; i < corners; ++i) {
-                outlined[outlinedCount++] = polygon[i];
-                outlined[outlinedCount++] = polygon[(i + 1) % corners];
+                renderer.outlined[outlinedCount++] = polygon[i];
+                renderer.outlined[outlinedCount++] = polygon[(i + 1) % corners];
             }
         } else {
             for (int32_t i = 0; i < corners; ++i) {
-                cornered[corneredCount++] = polygon[i];
+                renderer.cornered[corneredCount++] = polygon[i];
             }
         }
     }
-    drawVertices(GL_TRIANGLES, filled, filledCount);
-    drawVertices(GL_LINES, outlined, outlinedCount);
-    drawVertices(GL_POINTS, cornered, corneredCount);
+    drawVertices(GL_TRIANGLES, renderer.filled, filledCount);
+    drawVertices(GL_LINES, renderer.outlined, outlinedCount);
+    drawVertices(GL_POINTS, renderer.cornered, corneredCount);
 }
 
 // Triangles and quads: all in one mode when both faces have it and nothing is culled here.
 void drawPolygons(int32_t corners, bool positionsOnly) {
-    const bool bothFilled = glFixed.frontMode == GL_FILL && glFixed.backMode == GL_FILL;
-    if (!bothFilled && (glFixed.cullFace || glFixed.frontMode != glFixed.backMode)) {
+    GlFixedState& fixed   = webGlFixed();
+    const bool bothFilled = fixed.frontMode == GL_FILL && fixed.backMode == GL_FILL;
+    if (!bothFilled && (fixed.cullFace || fixed.frontMode != fixed.backMode)) {
         sortPolygons(corners);
         return;
     }
     const int32_t polygons = renderer.count / corners;
-    if (glFixed.frontMode == GL_FILL) {
+    if (fixed.frontMode == GL_FILL) {
         if (corners == 3) {
             drawBatch(GL_TRIANGLES, 0, 0, positionsOnly);
         } else {
             drawBatch(GL_TRIANGLES, renderer.quadTriangles, polygons * 6, positionsOnly);
         }
-    } else if (glFixed.frontMode == GL_LINE) {
+    } else if (fixed.frontMode == GL_LINE) {
         drawBatch(GL_LINES, corners == 3 ? renderer.triangleEdges : renderer.quadEdges,
                   polygons * corners * 2, positionsOnly);
     } else {
@@ -237,17 +240,18 @@ void drawPolygons(int32_t corners, bool positionsOnly) {
 }
 
 void flush() {
-    if (renderer.count == 0 || glFixed.skipDrawing || !renderer.drawable) {
+    GlFixedState& fixed = webGlFixed();
+    if (renderer.count == 0 || fixed.skipDrawing || !renderer.drawable) {
         renderer.count = 0;
         return;
     }
     const GlMatrix transform   = webGlTransform();
     const GlTextureUse texture = webGlTextureInUse();
     emscripten_glUniformMatrix4fv(renderer.transformAt, 1, GL_FALSE, transform.m);
-    emscripten_glUniform1f(renderer.pointSizeAt, glFixed.pointSize);
+    emscripten_glUniform1f(renderer.pointSizeAt, fixed.pointSize);
     emscripten_glUniform1i(renderer.texturedAt, texture.textured ? 1 : 0);
     emscripten_glUniform1i(renderer.clampAt, texture.clampToBorder ? 1 : 0);
-    emscripten_glUniform1i(renderer.modulateAt, glFixed.textureEnvMode == GL_MODULATE ? 1 : 0);
+    emscripten_glUniform1i(renderer.modulateAt, fixed.textureEnvMode == GL_MODULATE ? 1 : 0);
     emscripten_glUniform2f(renderer.imageSizeAt, texture.width, texture.height);
     const bool positionsOnly = renderer.sameColour && (renderer.sameTexCoord || !texture.textured);
     if (renderer.mode == GL_POINTS) {
@@ -262,12 +266,12 @@ void flush() {
 
 // The vertex of the client array at index.
 void arrayVertex(GLint index) {
-    const int32_t stride = glFixed.vertexStride != 0
-                               ? glFixed.vertexStride
-                               : glFixed.vertexSize * static_cast<int32_t>(sizeof(float));
-    const float* v       = reinterpret_cast<const float*>(static_cast<const char*>(glFixed.vertexPointer) +
+    GlFixedState& fixed = webGlFixed();
+    const int32_t stride =
+        fixed.vertexStride != 0 ? fixed.vertexStride : fixed.vertexSize * static_cast<int32_t>(sizeof(float));
+    const float* v = reinterpret_cast<const float*>(static_cast<const char*>(fixed.vertexPointer) +
                                                     static_cast<intptr_t>(index) * stride);
-    glVertex3f(v[0], v[1], glFixed.vertexSize >= 3 ? v[2] : 0.0f);
+    glVertex3f(v[0], v[1], fixed.vertexSize >= 3 ? v[2] : 0.0f);
 }
 
 } // namespace
@@ -351,30 +355,31 @@ void glEnd() {
 }
 
 void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
+    GlFixedState& fixed = webGlFixed();
     if (webGlListCompiling()) {
         webGlListRecordVertex(x, y, z);
         return;
     }
-    if (!renderer.inside || glFixed.skipDrawing) {
+    if (!renderer.inside || fixed.skipDrawing) {
         return;
     }
     if (renderer.count > 0) {
-        const GlVertex& first = batch[0];
-        renderer.sameColour   = renderer.sameColour && first.red == glFixed.colour[0] &&
-                              first.green == glFixed.colour[1] && first.blue == glFixed.colour[2] &&
-                              first.alpha == glFixed.colour[3];
+        const GlVertex& first = renderer.batch[0];
+        renderer.sameColour   = renderer.sameColour && first.red == fixed.colour[0] &&
+                              first.green == fixed.colour[1] && first.blue == fixed.colour[2] &&
+                              first.alpha == fixed.colour[3];
         renderer.sameTexCoord =
-            renderer.sameTexCoord && first.s == glFixed.texCoord[0] && first.t == glFixed.texCoord[1];
+            renderer.sameTexCoord && first.s == fixed.texCoord[0] && first.t == fixed.texCoord[1];
     }
-    batch[renderer.count++] = {x,
-                               y,
-                               z,
-                               glFixed.colour[0],
-                               glFixed.colour[1],
-                               glFixed.colour[2],
-                               glFixed.colour[3],
-                               glFixed.texCoord[0],
-                               glFixed.texCoord[1]};
+    renderer.batch[renderer.count++] = {x,
+                                        y,
+                                        z,
+                                        fixed.colour[0],
+                                        fixed.colour[1],
+                                        fixed.colour[2],
+                                        fixed.colour[3],
+                                        fixed.texCoord[0],
+                                        fixed.texCoord[1]};
     if (renderer.count == BatchVertices) {
         flush();
     }
@@ -389,13 +394,14 @@ void glVertex3fv(const GLfloat* v) {
 }
 
 void glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+    GlFixedState& fixed = webGlFixed();
     const float rgba[4] = {red, green, blue, alpha};
     if (webGlListCompiling()) {
         webGlListRecordColour(rgba);
         return;
     }
     for (int32_t i = 0; i < 4; ++i) {
-        glFixed.colour[i] = rgba[i] < 0.0f ? 0.0f : rgba[i] > 1.0f ? 1.0f : rgba[i];
+        fixed.colour[i] = rgba[i] < 0.0f ? 0.0f : rgba[i] > 1.0f ? 1.0f : rgba[i];
     }
 }
 
@@ -404,47 +410,53 @@ void glColor3f(GLfloat red, GLfloat green, GLfloat blue) {
 }
 
 void glTexCoord2f(GLfloat s, GLfloat t) {
+    GlFixedState& fixed = webGlFixed();
     if (webGlListCompiling()) {
         webGlListRecordTexCoord(s, t);
         return;
     }
-    glFixed.texCoord[0] = s;
-    glFixed.texCoord[1] = t;
+    fixed.texCoord[0] = s;
+    fixed.texCoord[1] = t;
 }
 
 void glEnableClientState(GLenum array) {
+    GlFixedState& fixed = webGlFixed();
     if (array == GL_VERTEX_ARRAY) {
-        glFixed.vertexArray = true;
+        fixed.vertexArray = true;
     }
 }
 
 void glDisableClientState(GLenum array) {
+    GlFixedState& fixed = webGlFixed();
     if (array == GL_VERTEX_ARRAY) {
-        glFixed.vertexArray = false;
+        fixed.vertexArray = false;
     }
 }
 
 void glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+    GlFixedState& fixed = webGlFixed();
     if (type != GL_FLOAT || size < 2 || size > 4 || stride < 0) {
         return; // the show's arrays are floats
     }
-    glFixed.vertexSize    = size;
-    glFixed.vertexStride  = stride;
-    glFixed.vertexPointer = pointer;
+    fixed.vertexSize    = size;
+    fixed.vertexStride  = stride;
+    fixed.vertexPointer = pointer;
 }
 
 void glArrayElement(GLint index) {
-    if (glFixed.vertexArray && glFixed.vertexPointer != nullptr) {
+    GlFixedState& fixed = webGlFixed();
+    if (fixed.vertexArray && fixed.vertexPointer != nullptr) {
         arrayVertex(index);
     }
 }
 
 void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
-    if (!glFixed.vertexArray || glFixed.vertexPointer == nullptr || count <= 0 ||
+    GlFixedState& fixed = webGlFixed();
+    if (!fixed.vertexArray || fixed.vertexPointer == nullptr || count <= 0 ||
         (type != GL_UNSIGNED_BYTE && type != GL_UNSIGNED_SHORT && type != GL_UNSIGNED_INT)) {
         return;
     }
-    if (glFixed.skipDrawing && !webGlListCompiling()) {
+    if (fixed.skipDrawing && !webGlListCompiling()) {
         return;
     }
     glBegin(mode);

@@ -29,18 +29,18 @@ struct Lists {
     int32_t first;    // its first op
     int32_t used;     // ops stored
     bool overflowed;  // the store ran out while compiling: the list stays empty
+    ListOp ops[OpCapacity];
+    ListRange ranges[ListCapacity]; // of each name
 };
 
-Lists lists = {1, 0, 0, 0, false};
-ListOp ops[OpCapacity];
-ListRange ranges[ListCapacity];
+Lists lists = {1, 0, 0, 0, false, {}, {}};
 
 void record(const ListOp& op) {
     if (lists.used == OpCapacity) {
         lists.overflowed = true;
         return;
     }
-    ops[lists.used++] = op;
+    lists.ops[lists.used++] = op;
 }
 
 } // namespace
@@ -94,17 +94,17 @@ void glEndList() {
     if (lists.overflowed) {
         lists.used = lists.first;
     }
-    ranges[lists.compiling] = {lists.first, lists.used - lists.first};
-    lists.compiling         = 0;
+    lists.ranges[lists.compiling] = {lists.first, lists.used - lists.first};
+    lists.compiling               = 0;
 }
 
 void glCallList(GLuint list) {
     if (list == 0 || list >= ListCapacity || lists.compiling != 0) {
         return;
     }
-    const ListRange& range = ranges[list];
+    const ListRange& range = lists.ranges[list];
     for (int32_t i = range.first; i < range.first + range.count; ++i) {
-        const ListOp& op = ops[i];
+        const ListOp& op = lists.ops[i];
         switch (op.kind) {
         case ListOpKind::begin:
             glBegin(op.mode);

@@ -8,11 +8,11 @@
 #include <cmath>
 #include <numbers>
 
-GlFixedState glFixed = {};
-
 namespace {
 
 constexpr GlMatrix Identity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+
+GlFixedState fixedState = {};
 
 // Multiplies the current matrix by one given in double precision, as glMultMatrixd would.
 void multiplyDouble(const double (&m)[16]) {
@@ -30,15 +30,16 @@ bool forwarded(GLenum cap) {
 }
 
 void setCapability(GLenum cap, bool on) {
+    GlFixedState& fixed = webGlFixed();
     switch (cap) {
     case GL_TEXTURE_2D:
-        glFixed.texture2d = on;
+        fixed.texture2d = on;
         return;
     case GL_ALPHA_TEST:
-        glFixed.alphaTest = on;
+        fixed.alphaTest = on;
         return;
     case GL_CULL_FACE:
-        glFixed.cullFace = on;
+        fixed.cullFace = on;
         break;
     default:
         break;
@@ -54,8 +55,13 @@ void setCapability(GLenum cap, bool on) {
 
 } // namespace
 
+GlFixedState& webGlFixed() {
+    return fixedState;
+}
+
 GlMatrix& webGlCurrentMatrix() {
-    return glFixed.current->levels[glFixed.current->top];
+    GlFixedState& fixed = webGlFixed();
+    return fixed.current->levels[fixed.current->top];
 }
 
 void webGlMultiply(GlMatrix& m, const GlMatrix& right) {
@@ -73,37 +79,40 @@ void webGlMultiply(GlMatrix& m, const GlMatrix& right) {
 }
 
 GlMatrix webGlTransform() {
-    GlMatrix product = glFixed.projection.levels[glFixed.projection.top];
-    webGlMultiply(product, glFixed.modelview.levels[glFixed.modelview.top]);
+    GlFixedState& fixed = webGlFixed();
+    GlMatrix product    = fixed.projection.levels[fixed.projection.top];
+    webGlMultiply(product, fixed.modelview.levels[fixed.modelview.top]);
     return product;
 }
 
 void webGlResetState() {
-    glFixed                      = {};
-    glFixed.modelview.levels[0]  = Identity;
-    glFixed.projection.levels[0] = Identity;
-    glFixed.current              = &glFixed.modelview;
-    glFixed.colour[0]            = 1.0f;
-    glFixed.colour[1]            = 1.0f;
-    glFixed.colour[2]            = 1.0f;
-    glFixed.colour[3]            = 1.0f;
-    glFixed.frontMode            = GL_FILL;
-    glFixed.backMode             = GL_FILL;
-    glFixed.pointSize            = 1.0f;
-    glFixed.textureEnvMode       = GL_MODULATE;
-    glFixed.vertexSize           = 4;
-    glFixed.vertexStride         = 0;
-    glFixed.unpackAlignment      = 4;
+    GlFixedState& fixed        = webGlFixed();
+    fixed                      = {};
+    fixed.modelview.levels[0]  = Identity;
+    fixed.projection.levels[0] = Identity;
+    fixed.current              = &fixed.modelview;
+    fixed.colour[0]            = 1.0f;
+    fixed.colour[1]            = 1.0f;
+    fixed.colour[2]            = 1.0f;
+    fixed.colour[3]            = 1.0f;
+    fixed.frontMode            = GL_FILL;
+    fixed.backMode             = GL_FILL;
+    fixed.pointSize            = 1.0f;
+    fixed.textureEnvMode       = GL_MODULATE;
+    fixed.vertexSize           = 4;
+    fixed.vertexStride         = 0;
+    fixed.unpackAlignment      = 4;
     emscripten_glDisable(GL_DEPTH_TEST);
     emscripten_glDisable(GL_BLEND);
     emscripten_glDisable(GL_CULL_FACE);
 }
 
 void glMatrixMode(GLenum mode) {
+    GlFixedState& fixed = webGlFixed();
     if (mode == GL_MODELVIEW) {
-        glFixed.current = &glFixed.modelview;
+        fixed.current = &fixed.modelview;
     } else if (mode == GL_PROJECTION) {
-        glFixed.current = &glFixed.projection;
+        fixed.current = &fixed.projection;
     }
 }
 
@@ -112,7 +121,8 @@ void glLoadIdentity() {
 }
 
 void glPushMatrix() {
-    GlMatrixStack& stack = *glFixed.current;
+    GlFixedState& fixed  = webGlFixed();
+    GlMatrixStack& stack = *fixed.current;
     if (stack.top + 1 < GlMatrixStackDepth) {
         stack.levels[stack.top + 1] = stack.levels[stack.top];
         ++stack.top;
@@ -120,7 +130,8 @@ void glPushMatrix() {
 }
 
 void glPopMatrix() {
-    GlMatrixStack& stack = *glFixed.current;
+    GlFixedState& fixed  = webGlFixed();
+    GlMatrixStack& stack = *fixed.current;
     if (stack.top > 0) {
         --stack.top;
     }
@@ -192,8 +203,9 @@ void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFa
 }
 
 void glGetFloatv(GLenum name, GLfloat* values) {
-    const GlMatrixStack* stack = name == GL_MODELVIEW_MATRIX    ? &glFixed.modelview
-                                 : name == GL_PROJECTION_MATRIX ? &glFixed.projection
+    GlFixedState& fixed        = webGlFixed();
+    const GlMatrixStack* stack = name == GL_MODELVIEW_MATRIX    ? &fixed.modelview
+                                 : name == GL_PROJECTION_MATRIX ? &fixed.projection
                                                                 : nullptr;
     if (stack == nullptr) {
         emscripten_glGetFloatv(name, values);
@@ -213,13 +225,14 @@ void glDisable(GLenum cap) {
 }
 
 GLboolean glIsEnabled(GLenum cap) {
+    GlFixedState& fixed = webGlFixed();
     switch (cap) {
     case GL_TEXTURE_2D:
-        return glFixed.texture2d;
+        return fixed.texture2d;
     case GL_ALPHA_TEST:
-        return glFixed.alphaTest;
+        return fixed.alphaTest;
     case GL_VERTEX_ARRAY:
-        return glFixed.vertexArray;
+        return fixed.vertexArray;
     default:
         return forwarded(cap) ? emscripten_glIsEnabled(cap) : GL_FALSE;
     }
@@ -230,14 +243,15 @@ void glBlendFunc(GLenum source, GLenum destination) {
 }
 
 void glPolygonMode(GLenum face, GLenum mode) {
+    GlFixedState& fixed = webGlFixed();
     if (mode != GL_FILL && mode != GL_LINE && mode != GL_POINT) {
         return;
     }
     if (face == GL_FRONT || face == GL_FRONT_AND_BACK) {
-        glFixed.frontMode = mode;
+        fixed.frontMode = mode;
     }
     if (face == GL_BACK || face == GL_FRONT_AND_BACK) {
-        glFixed.backMode = mode;
+        fixed.backMode = mode;
     }
 }
 
@@ -251,8 +265,9 @@ void glLineWidth(GLfloat width) {
 }
 
 void glPointSize(GLfloat size) {
+    GlFixedState& fixed = webGlFixed();
     if (size > 0.0f) {
-        glFixed.pointSize = size;
+        fixed.pointSize = size;
     }
 }
 
@@ -265,7 +280,8 @@ void glClearDepth(GLclampd depth) {
 }
 
 void glClear(GLbitfield mask) {
-    if (!glFixed.skipDrawing) {
+    GlFixedState& fixed = webGlFixed();
+    if (!fixed.skipDrawing) {
         emscripten_glClear(mask & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
     }
 }
@@ -275,13 +291,15 @@ void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
 }
 
 void glPixelStorei(GLenum name, GLint value) {
+    GlFixedState& fixed = webGlFixed();
     if (name == GL_UNPACK_ALIGNMENT && (value == 1 || value == 2 || value == 4 || value == 8)) {
-        glFixed.unpackAlignment = value; // the texture upload reads its rows itself
+        fixed.unpackAlignment = value; // the texture upload reads its rows itself
     } else {
         emscripten_glPixelStorei(name, value);
     }
 }
 
 void webGlSkipDrawing(bool skip) {
-    glFixed.skipDrawing = skip;
+    GlFixedState& fixed = webGlFixed();
+    fixed.skipDrawing   = skip;
 }

@@ -49,9 +49,9 @@ struct GlFixedState {
     bool skipDrawing;      // see webGlSkipDrawing
 };
 
-extern GlFixedState glFixed;
-
-// Sets the state a new GL context starts with, in glFixed and in WebGL.
+// The renderer's GL 1.1 state, one record for its files.
+GlFixedState& webGlFixed();
+// Sets the state a new GL context starts with, in webGlFixed() and in WebGL.
 void webGlResetState();
 
 // The current matrix of the stack in use, and the product projection * modelview.

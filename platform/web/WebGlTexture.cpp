@@ -55,8 +55,9 @@ void texelAt(const uint8_t* row, int32_t x, GLenum format, GLenum type, uint8_t*
 } // namespace
 
 GlTextureUse webGlTextureInUse() {
+    GlFixedState& fixed         = webGlFixed();
     const TextureRecord* record = recordOf(textures.bound);
-    if (!glFixed.texture2d || record == nullptr || !record->defined) {
+    if (!fixed.texture2d || record == nullptr || !record->defined) {
         return {false, false, 1.0f, 1.0f};
     }
     return {true, record->bordered, static_cast<float>(record->width), static_cast<float>(record->height)};
@@ -93,9 +94,10 @@ void glTexParameteri(GLenum target, GLenum name, GLint value) {
 }
 
 void glTexEnvi(GLenum target, GLenum name, GLint value) {
+    GlFixedState& fixed = webGlFixed();
     if (target == GL_TEXTURE_ENV && name == GL_TEXTURE_ENV_MODE &&
         (value == GL_REPLACE || value == GL_MODULATE)) {
-        glFixed.textureEnvMode = static_cast<GLenum>(value);
+        fixed.textureEnvMode = static_cast<GLenum>(value);
     }
 }
 
@@ -115,7 +117,7 @@ void glTexImage2D(GLenum target, GLint level, GLint, GLsizei width, GLsizei heig
     std::vector<uint8_t> rgba(static_cast<size_t>(outWidth) * outHeight * 4, 0);
     if (pixels != nullptr) {
         const int32_t texelBytes = type == GL_UNSIGNED_SHORT_5_6_5 ? 2 : format == GL_RGBA ? 4 : 3;
-        const int32_t align      = glFixed.unpackAlignment;
+        const int32_t align      = webGlFixed().unpackAlignment;
         const int32_t rowBytes   = (width * texelBytes + align - 1) / align * align;
         for (int32_t y = 0; y < height; ++y) {
             const uint8_t* row = static_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * rowBytes;

@@ -25,13 +25,13 @@ struct Scheduler {
     emscripten_fiber_t main; // the page's own context, once a thread was switched to
     bool mainKnown;
     PlatformThread* running; // the thread being run, null while the main context runs
+    PlatformThread thread;   // the show runs one
+    alignas(16) uint8_t threadStack[ThreadStackBytes];
+    alignas(16) uint8_t threadAsyncify[AsyncifyStackBytes];
+    alignas(16) uint8_t mainAsyncify[AsyncifyStackBytes];
 };
 
-Scheduler scheduler   = {};
-PlatformThread thread = {}; // the show runs one
-alignas(16) uint8_t threadStack[ThreadStackBytes];
-alignas(16) uint8_t threadAsyncify[AsyncifyStackBytes];
-alignas(16) uint8_t mainAsyncify[AsyncifyStackBytes];
+Scheduler scheduler = {};
 
 void runThread(void* slot) {
     PlatformThread* self = static_cast<PlatformThread*>(slot);
@@ -44,7 +44,8 @@ void runThread(void* slot) {
 // Runs the thread until it sleeps or ends.
 void resume(PlatformThread* t) {
     if (!scheduler.mainKnown) {
-        emscripten_fiber_init_from_current_context(&scheduler.main, mainAsyncify, sizeof mainAsyncify);
+        emscripten_fiber_init_from_current_context(&scheduler.main, scheduler.mainAsyncify,
+                                                   sizeof scheduler.mainAsyncify);
         scheduler.mainKnown = true;
     }
     scheduler.running = t;
@@ -55,16 +56,17 @@ void resume(PlatformThread* t) {
 } // namespace
 
 PlatformThread* PlatformStartThread(int32_t (*entry)(), bool) {
-    if (thread.started || entry == nullptr) {
+    if (scheduler.thread.started || entry == nullptr) {
         return nullptr;
     }
-    thread         = {};
-    thread.entry   = entry;
-    thread.started = true;
-    thread.wakeAt  = emscripten_get_now();
-    emscripten_fiber_init(&thread.fiber, runThread, &thread, threadStack, sizeof threadStack, threadAsyncify,
-                          sizeof threadAsyncify);
-    return &thread;
+    scheduler.thread         = {};
+    scheduler.thread.entry   = entry;
+    scheduler.thread.started = true;
+    scheduler.thread.wakeAt  = emscripten_get_now();
+    emscripten_fiber_init(&scheduler.thread.fiber, runThread, &scheduler.thread, scheduler.threadStack,
+                          sizeof scheduler.threadStack, scheduler.threadAsyncify,
+                          sizeof scheduler.threadAsyncify);
+    return &scheduler.thread;
 }
 
 void PlatformSleep(uint32_t milliseconds) {
@@ -100,7 +102,8 @@ bool PlatformWaitThread(PlatformThread* t, uint32_t milliseconds) {
 }
 
 void webRunDueThreads() {
-    if (thread.started && !thread.ended && emscripten_get_now() >= thread.wakeAt) {
-        resume(&thread);
+    if (scheduler.thread.started && !scheduler.thread.ended &&
+        emscripten_get_now() >= scheduler.thread.wakeAt) {
+        resume(&scheduler.thread);
     }
 }

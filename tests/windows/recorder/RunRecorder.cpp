@@ -27,16 +27,16 @@ constexpr double LaterFrameSeconds = 5.0;  // show time of the second picture
 constexpr int32_t MaxSide          = 2048; // pixels, the largest picture written
 
 struct RunRecord {
-    HANDLE log;                   // qelv-test.log, or null before the first line
-    int64_t frames;               // frames drawn so far
-    double nextLogSeconds;        // show time of the next frame line
-    bool laterFrameWritten;       // qelv-frame-5s.ppm exists
-    PlatformWindowProc procedure; // the show's window procedure
+    HANDLE log;                            // qelv-test.log, or null before the first line
+    int64_t frames;                        // frames drawn so far
+    double nextLogSeconds;                 // show time of the next frame line
+    bool laterFrameWritten;                // qelv-frame-5s.ppm exists
+    PlatformWindowProc procedure;          // the show's window procedure
+    uint8_t pixels[MaxSide * MaxSide * 4]; // RGBA, top row first; one picture at a time
+    uint8_t rowBytes[MaxSide * 3];         // one PPM row
 };
 
 RunRecord record = {};
-uint8_t pixels[MaxSide * MaxSide * 4]; // RGBA, top row first; one picture at a time
-uint8_t rowBytes[MaxSide * 3];         // one PPM row
 
 void writeBytes(HANDLE file, const void* bytes, size_t count) {
     DWORD written = 0;
@@ -60,7 +60,7 @@ void writePicture(const char* path, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide) {
         return;
     }
-    pictureReadPixels(pixels);
+    pictureReadPixels(record.pixels);
     const HANDLE file =
         CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -70,13 +70,13 @@ void writePicture(const char* path, int32_t width, int32_t height) {
     const int headerBytes = std::snprintf(header, sizeof header, "P6\n%d %d\n255\n", width, height);
     writeBytes(file, header, static_cast<size_t>(headerBytes));
     for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* source = pixels + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
+        const uint8_t* source = record.pixels + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
         for (int32_t x = 0; x < width; ++x) {
-            rowBytes[x * 3 + 0] = source[x * 4 + 0];
-            rowBytes[x * 3 + 1] = source[x * 4 + 1];
-            rowBytes[x * 3 + 2] = source[x * 4 + 2];
+            record.rowBytes[x * 3 + 0] = source[x * 4 + 0];
+            record.rowBytes[x * 3 + 1] = source[x * 4 + 1];
+            record.rowBytes[x * 3 + 2] = source[x * 4 + 2];
         }
-        writeBytes(file, rowBytes, static_cast<size_t>(width) * 3);
+        writeBytes(file, record.rowBytes, static_cast<size_t>(width) * 3);
     }
     CloseHandle(file);
     const SongPos position = SongPosUnpack(AudioHeardPosition());
