@@ -137,21 +137,21 @@ void glPopMatrix() {
     }
 }
 
+// clang-format off
 void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
-    GlMatrix t = Identity;
-    t.m[12]    = x;
-    t.m[13]    = y;
-    t.m[14]    = z;
-    webGlMultiply(webGlCurrentMatrix(), t);
+    webGlMultiply(webGlCurrentMatrix(), {{1, 0, 0, 0,
+                                          0, 1, 0, 0,
+                                          0, 0, 1, 0,
+                                          x, y, z, 1}});
 }
 
 void glScalef(GLfloat x, GLfloat y, GLfloat z) {
-    GlMatrix s = Identity;
-    s.m[0]     = x;
-    s.m[5]     = y;
-    s.m[10]    = z;
-    webGlMultiply(webGlCurrentMatrix(), s);
+    webGlMultiply(webGlCurrentMatrix(), {{x, 0, 0, 0,
+                                          0, y, 0, 0,
+                                          0, 0, z, 0,
+                                          0, 0, 0, 1}});
 }
+// clang-format on
 
 void glRotatef(GLfloat degrees, GLfloat x, GLfloat y, GLfloat z) {
     const float length = std::sqrt(x * x + y * y + z * z);
