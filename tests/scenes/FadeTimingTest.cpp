@@ -5,10 +5,7 @@
 #include "platform/headless/HeadlessContext.h"
 #include "scenes/SceneFade.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -2,10 +2,7 @@
 // reading the headless context's picture back, and the GL switches a scene leaves set.
 #pragma once
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <GL/gl.h>
+#include "platform/gl/GlHeaders.h"
 
 #include <cstdint>
 #include <ostream>
