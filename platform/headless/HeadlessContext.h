@@ -3,10 +3,12 @@
 // the capture tool and the tests.
 //
 // Use: headlessOpen(), draw with GL, then read the picture (its size, samples and pixels through
-// platform/gl/PictureFramebuffer.h) or write it with headlessWritePng.
+// platform/gl/PictureFramebuffer.h) or write it with headlessWritePng
+// (platform/headless/HeadlessPng.h).
 #pragma once
 
 #include "platform/gl/PictureFramebuffer.h"
+#include "platform/headless/HeadlessPng.h"
 
 #include <cstdint>
 
@@ -20,13 +22,4 @@ void headlessSetPicture(int32_t width, int32_t height, int32_t samples);
 // thread, with the colour+depth picture bound and the viewport its size. False when no context
 // can be had. Calling it again is harmless (it makes the context current again).
 bool headlessOpen();
-// Writes the picture as an RGB PNG file; false when the file cannot be written.
-bool headlessWritePng(const char* path);
-// Writes width x height RGBA pixels (top row first, or bottom row first when bottomUp) as an RGB
-// PNG file; false when it cannot be written. Fast: zlib level 1 and the Sub filter alone, three
-// to six times quicker than the defaults for files about 5% larger. Needs no GL context, so any
-// thread may call it.
-bool writeRgbaPng(const char* path, const uint8_t* rgba, int32_t width, int32_t height, bool bottomUp,
-                  bool fast);
-// Releases the context.
 void headlessClose();
