@@ -1,15 +1,18 @@
 // The clear, fade and end scenes on a real headless GL picture: the clear colour, the flash and
-// its shared record, To black's darkening and return, From black's opening from the first frame.
+// its shared record, To black's darkening and return, From black's opening from the first frame,
+// and every show fade drawn for exactly its length (a hundredth of a second either side of the end
+// tells a length from one 0.02 s longer or shorter).
 #include "data/ShowRecords.h"
 #include "platform/headless/HeadlessContext.h"
 #include "scenes/SceneClear.h"
 #include "scenes/SceneEnd.h"
 #include "scenes/SceneFade.h"
+#include "tests/scenes/ScenePicture.h"
 
 #include "platform/gl/GlHeaders.h"
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -22,19 +25,28 @@ struct Rgb {
 };
 
 Rgb centre() {
-    static std::vector<uint8_t> rgba(static_cast<size_t>(HeadlessWidth) * HeadlessHeight * 4);
-    pictureReadPixels(rgba.data());
-    const uint8_t* p = rgba.data() + (static_cast<size_t>(240) * HeadlessWidth + 320) * 4;
+    const std::vector<uint8_t> rgba = readPicture();
+    const uint8_t* p                = rgba.data() + (static_cast<size_t>(240) * HeadlessWidth + 320) * 4;
     return {p[0], p[1], p[2]};
 }
 
 // One frame: the clear entry, then the fade entry at seconds.
 Rgb frame(const ScriptEntry& fade, double seconds) {
-    const ScriptEntry clear = {&SceneClear, 1, 0, 7, 0, nullptr};
-    const ShowTime time     = {1, 0, seconds};
-    SceneClear.render(clear, time);
-    SceneFade.render(fade, time);
+    clearAsTheShowDoes();
+    SceneFade.render(fade, ShowTime{1, 0, seconds});
     return centre();
+}
+
+// Marks the current colour so that a frame which draws no fade leaves it standing.
+constexpr float Unused = 0.123f;
+
+// The fade's alpha in the frame at seconds, or Unused when the frame draws no fade.
+float fadeAlpha(const ScriptEntry& entry, double seconds) {
+    glColor4f(Unused, Unused, Unused, Unused);
+    SceneFade.render(entry, ShowTime{2, 2, seconds});
+    GLfloat colour[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    return colour[3];
 }
 
 class SmallScenes : public ::testing::Test {
@@ -51,8 +63,7 @@ int darkened(double a) {
 
 TEST_F(SmallScenes, ClearPaintsTheVioletAndSwitchesTheDepthTestOff) {
     glEnable(GL_DEPTH_TEST);
-    const ScriptEntry clear = {&SceneClear, 1, 0, 7, 0, nullptr};
-    SceneClear.render(clear, ShowTime{1, 0, 0.0});
+    clearAsTheShowDoes();
     const Rgb c = centre();
     EXPECT_EQ(c.red, ClearRed);
     EXPECT_EQ(c.green, 0);
@@ -129,6 +140,39 @@ TEST_F(SmallScenes, InitStopsARunButKeepsOwnerAndStart) {
     SceneClear.init(nullptr);
     SceneEnd.init(nullptr);
     SceneFade.init(nullptr);
+}
+
+TEST_F(SmallScenes, EachShowFadeIsDrawnForExactlyItsLength) {
+    struct Case {
+        const char* name;
+        const FadeParams* record;
+        double length; // seconds
+        bool covers;   // the alpha rises from 0 to 1
+    };
+    const Case cases[] = {
+        {"the flash", &Flash, 0.2, false},
+        {"to black", &ToBlack, 0.5, true},
+        {"from black", &FromBlack, 4.0, false},
+    };
+    constexpr double Start = 10.0;
+    for (const Case& c : cases) {
+        FadeParams fade         = *c.record;
+        const ScriptEntry entry = {&SceneFade, 2, 2, 2, 6, &fade};
+        SceneFade.init(&fade);
+        // The alpha of the run at t seconds after its start.
+        auto alphaAt = [&](double t) {
+            return static_cast<float>(c.covers ? t / c.length : 1.0 - t / c.length);
+        };
+
+        EXPECT_FLOAT_EQ(fadeAlpha(entry, Start), alphaAt(0.0)) << c.name;
+        EXPECT_FLOAT_EQ(fadeAlpha(entry, Start + c.length / 2), 0.5f) << c.name << ", half way";
+        const double lastDrawn = c.length - 0.01;
+        EXPECT_NEAR(fadeAlpha(entry, Start + lastDrawn), alphaAt(lastDrawn), 1e-6)
+            << c.name << ", near the end";
+        EXPECT_EQ(fade.running, 1) << c.name << " stopped before its length";
+        EXPECT_EQ(fadeAlpha(entry, Start + c.length + 0.01), Unused) << c.name << " went on past its length";
+        EXPECT_EQ(fade.running, 0) << c.name;
+    }
 }
 
 TEST(SceneEndDeathTest, EndsTheProcessWithStatusZero) {
