@@ -1,5 +1,6 @@
 // The platform's clock and threads: a stepped clock moves only by its steps, a held one runs on from
-// where it stood, and a thread wait gives up at its bound while the thread runs on, then sees it end.
+// where it stood, a thread wait gives up at its bound while the thread runs on, then sees it end,
+// and the four thread slots run out and come back as their threads end.
 #include "platform/PlatformClock.h"
 
 #include <gtest/gtest.h>
@@ -76,4 +77,26 @@ TEST(PlatformThread, AWaitGivesUpAtItsBoundAndLaterSeesTheThreadEnd) {
     EXPECT_TRUE(PlatformWaitThread(thread, 1000));
     EXPECT_EQ(runs.load(), 1);
     EXPECT_TRUE(PlatformWaitThread(nullptr, 0)); // no thread: nothing to wait for
+}
+
+TEST(PlatformThread, TheFourSlotsRunOutAndAThreadThatEndedGivesItsSlotBack) {
+    release = false;
+    runs    = 0;
+    PlatformThread* started[4];
+    for (PlatformThread*& thread : started) {
+        thread = PlatformStartThread(waitForRelease, false);
+        ASSERT_NE(thread, nullptr);
+    }
+    EXPECT_EQ(PlatformStartThread(waitForRelease, false), nullptr) << "a fifth thread while four run";
+    EXPECT_FALSE(PlatformWaitThread(started[0], 0)); // still running: its slot stays taken
+    EXPECT_EQ(PlatformStartThread(waitForRelease, false), nullptr);
+    release = true;
+    for (PlatformThread* thread : started) {
+        EXPECT_TRUE(PlatformWaitThread(thread, 1000));
+    }
+    EXPECT_EQ(runs.load(), 4);
+    PlatformThread* again = PlatformStartThread(waitForRelease, false);
+    ASSERT_NE(again, nullptr) << "the slots of the ended threads are free again";
+    EXPECT_TRUE(PlatformWaitThread(again, 1000));
+    EXPECT_EQ(runs.load(), 5);
 }
