@@ -10,65 +10,11 @@
 #include "geometry/ScalarGrid.h"
 #include "scenes/SceneBlobs.h"
 #include "scenes/SceneField.h"
+#include "tests/support/PlainPolygonize.h"
 
 namespace {
 
 constexpr int32_t N = PolygonizeGridSize;
-
-// The tetrahedron step as written out plainly.
-void referenceTetrahedron(const Point3 corners[4], const float values[4], float level, Point3*& cursor) {
-    int32_t above[4], below[4], aboveCount = 0, belowCount = 0;
-    for (int32_t i = 0; i < 4; ++i) {
-        if (values[i] > level) {
-            above[aboveCount++] = i;
-        } else {
-            below[belowCount++] = i;
-        }
-    }
-    auto edge = [&](int32_t p, int32_t q) {
-        interpolateEdge(corners[p], corners[q], values[p], values[q], level, *cursor);
-        ++cursor;
-    };
-    if (aboveCount == 1) {
-        edge(above[0], below[0]), edge(above[0], below[1]), edge(above[0], below[2]);
-    } else if (aboveCount == 2) {
-        edge(above[0], below[0]), edge(above[0], below[1]), edge(above[1], below[0]);
-        edge(above[1], below[0]), edge(above[0], below[1]), edge(above[1], below[1]);
-    } else if (aboveCount == 3) {
-        edge(below[0], above[0]), edge(below[0], above[1]), edge(below[0], above[2]);
-    }
-}
-
-// The polygonizer read straightforwardly (no capacity check: the fields here stay far below it).
-int32_t referencePolygonize(const float* values, float level, Point3* out) {
-    Point3* cursor = out;
-    for (int32_t x = 0; x < N - 1; ++x) {
-        for (int32_t y = 0; y < N - 1; ++y) {
-            for (int32_t z = 0; z < N - 1; ++z) {
-                int32_t below = 0;
-                for (int32_t dz = 0; dz < 2; ++dz)
-                    for (int32_t dy = 0; dy < 2; ++dy)
-                        for (int32_t dx = 0; dx < 2; ++dx)
-                            below += values[(x + dx) + N * ((y + dy) + N * (z + dz))] < level;
-                if (below == 0 || below == 8) {
-                    continue;
-                }
-                for (const auto& tetrahedron : TetrahedronTable) {
-                    Point3 corners[4];
-                    float cornerValues[4];
-                    for (int32_t k = 0; k < 4; ++k) {
-                        const CubeOffset& o = tetrahedron[k];
-                        corners[k]      = Point3{static_cast<float>(x + o.dx), static_cast<float>(y + o.dy),
-                                            static_cast<float>(z + o.dz)};
-                        cornerValues[k] = values[(x + o.dx) + N * ((y + o.dy) + N * (z + o.dz))];
-                    }
-                    referenceTetrahedron(corners, cornerValues, level, cursor);
-                }
-            }
-        }
-    }
-    return static_cast<int32_t>((cursor - out) / 3);
-}
 
 struct Fields {
     std::vector<float> hyperboloid = std::vector<float>(PolygonizeSampleCount);
@@ -106,13 +52,13 @@ template <bool Reference> void polygonizeField(benchmark::State& state) {
     Point3* out         = fields().out.data();
     int32_t count       = 0;
     for (auto _ : state) {
-        count = Reference ? referencePolygonize(values, level, out)
+        count = Reference ? plainPolygonize(values, level, out)
                           : polygonize(values, level, out, TriangleBufferCapacity);
         benchmark::DoNotOptimize(count);
         benchmark::ClobberMemory();
     }
     std::vector<Point3> check(static_cast<size_t>(TriangleBufferCapacity) * 3);
-    if (referencePolygonize(values, level, check.data()) != count ||
+    if (plainPolygonize(values, level, check.data()) != count ||
         std::memcmp(check.data(), out, static_cast<size_t>(count) * 3 * sizeof(Point3)) != 0) {
         state.SkipWithError("the two polygonizers disagree");
     }
@@ -131,7 +77,7 @@ template <bool Reference> void blobFrame(benchmark::State& state) {
         stepBlobs(*field, *f.kernel, f.blobsEnd, 8, 40);
         for (const BlobLayer& layer : BlobLayers) {
             triangles = Reference
-                            ? referencePolygonize(field->values, layer.level, f.out.data())
+                            ? plainPolygonize(field->values, layer.level, f.out.data())
                             : polygonize(field->values, layer.level, f.out.data(), TriangleBufferCapacity);
             benchmark::DoNotOptimize(triangles);
         }

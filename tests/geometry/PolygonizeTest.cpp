@@ -2,6 +2,7 @@
 // tetrahedron rule, the two equality rules, the output capacity, and equality with a plain
 // cube-by-cube tetrahedron walk on varied fields.
 #include "geometry/Polygonize.h"
+#include "tests/support/PlainPolygonize.h"
 
 #include <gtest/gtest.h>
 
@@ -40,32 +41,10 @@ std::vector<Point3> run(const std::vector<float>& values, float level) {
     return out;
 }
 
-// Every cube in x, y, z loop order; skip cubes with none or all eight samples below; cut the six
-// tetrahedra in table order.
+// The plain walk's points.
 std::vector<Point3> walkCubes(const std::vector<float>& values, float level) {
     std::vector<Point3> out(static_cast<size_t>(MostTriangles) * 3);
-    Point3* cursor = out.data();
-    for (int32_t x = 0; x < N - 1; ++x)
-        for (int32_t y = 0; y < N - 1; ++y)
-            for (int32_t z = 0; z < N - 1; ++z) {
-                int32_t below = 0;
-                for (int32_t c = 0; c < 8; ++c)
-                    below += values[at(x + (c & 1), y + ((c >> 1) & 1), z + (c >> 2))] < level;
-                if (below == 0 || below == 8)
-                    continue;
-                for (const auto& tetrahedron : TetrahedronTable) {
-                    Point3 corners[4];
-                    float cornerValues[4];
-                    for (int32_t k = 0; k < 4; ++k) {
-                        const CubeOffset& o = tetrahedron[k];
-                        corners[k]      = Point3{static_cast<float>(x + o.dx), static_cast<float>(y + o.dy),
-                                            static_cast<float>(z + o.dz)};
-                        cornerValues[k] = values[at(x + o.dx, y + o.dy, z + o.dz)];
-                    }
-                    polygonizeTetrahedron(corners, cornerValues, level, cursor);
-                }
-            }
-    out.resize(static_cast<size_t>(cursor - out.data()));
+    out.resize(static_cast<size_t>(plainPolygonize(values.data(), level, out.data())) * 3);
     return out;
 }
 
