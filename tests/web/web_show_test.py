@@ -146,15 +146,13 @@ class LiveCase(BrowserCase):
         else:
             b.evaluate("qelvPage.start()")
         cls.started_line = b.wait_for_console("qelv: the show starts", 10)
-        # Samples of (time, status) while the song plays order 1, and the first time each heard
-        # position was seen.
-        cls.samples, cls.first_seen = [], {}
+        # Samples of (time, status) while the song plays order 1.
+        cls.samples = []
         deadline = time.monotonic() + 25
         while time.monotonic() < deadline:
             status = b.evaluate("qelvPage.status()")
             now = time.monotonic()
             cls.samples.append((now, status))
-            cls.first_seen.setdefault(status["heard"], now)
             if status["heard"] >= cls.follow_until or status["ended"] is not None:
                 break
             b.pump(0.04)
@@ -174,11 +172,15 @@ class LiveCase(BrowserCase):
         cls.final_text = b.evaluate("document.getElementById('overlay').textContent")
 
     def seconds_between(self, a, b):
-        """Seconds between the first sightings of positions a and b ("ORDER:ROW")."""
+        """Seconds between the first sightings of positions a and b ("ORDER:ROW"), or of the first
+        position past each: a loaded machine may read the page's status less often than a row."""
         packed = [int(p.split(":")[0]) * 256 + int(p.split(":")[1]) for p in (a, b)]
+        seen = []
         for p, text in zip(packed, (a, b)):
-            self.assertIn(p, self.first_seen, f"the page never showed {text}:\n{self.console()}")
-        return self.first_seen[packed[1]] - self.first_seen[packed[0]]
+            at = [t for t, status in self.samples if status["heard"] >= p]
+            self.assertTrue(at, f"the page never reached {text}:\n{self.console()}")
+            seen.append(min(at))
+        return seen[1] - seen[0]
 
     def check_pace(self):
         """The song moved from 1:8 to 1:56 in the time the capture tool's clock gives it."""
