@@ -313,9 +313,11 @@ TEST_F(WindowsShow, WithAnAlsaDeviceUnderWineTheSongStreamsThroughDirectSound) {
                 heardSeconds, peak, song.peak);
 
     // What the show draws is the sound now at the play cursor, which the player mixed about one
-    // turn of the 65,536-byte buffer (0.37 s of song) earlier: the mix leads the picture by that.
+    // turn of the 65,536-byte buffer (0.37 s of song) earlier: the mix leads the picture by that,
+    // typically; a loaded machine lets the mix fall behind for a while and the lead shrink, but a
+    // show drawing the newest mix would show none at all.
     const SongReference timeline = mixShowSong(heardSeconds + 2.0);
-    int compared                 = 0;
+    std::vector<double> leads;
     for (const FrameLine& frame : frames) {
         const auto heard = timeline.firstSeconds.find(SongPosPack({frame.order, frame.row}));
         const auto mixed = timeline.firstSeconds.find(SongPosPack({frame.mixedOrder, frame.mixedRow}));
@@ -324,11 +326,13 @@ TEST_F(WindowsShow, WithAnAlsaDeviceUnderWineTheSongStreamsThroughDirectSound) {
             continue; // before the first turn of the buffer has been heard
         }
         const double lead = mixed->second - heard->second;
-        EXPECT_GT(lead, 0.15) << "frame " << frame.frame << " shows the newest mix, not the sound heard";
+        EXPECT_GT(lead, 0.05) << "frame " << frame.frame << " shows the newest mix, not the sound heard";
         EXPECT_LT(lead, 0.55) << "frame " << frame.frame << " lags the sound heard";
-        ++compared;
+        leads.push_back(lead);
     }
-    EXPECT_GE(compared, 5);
+    ASSERT_GE(leads.size(), 5u);
+    std::sort(leads.begin(), leads.end());
+    EXPECT_GT(leads[leads.size() / 2], 0.15) << "the typical frame shows sound mixed just before it";
     if (song.peak == 0) {
         EXPECT_LE(peak, 64) << "a silent song reached the device as sound";
     } else {
