@@ -46,8 +46,8 @@ bool sameAsCommitted(const std::string& path, const std::string& content, const 
     case CommittedFile::Same:
         return true;
     case CommittedFile::Differs:
-        std::printf("%s differs from what %s gives\n", path.c_str(), source);
-        return false;
+        return report(path + " differs from what " + source + " gives, from line " + std::to_string(line) +
+                      " on");
     case CommittedFile::Unreadable:
         break;
     }
