@@ -39,7 +39,7 @@ EM_JS(void, webMessageBox, (const char* text, const char* caption),
       { qelvPage.messageBox(UTF8ToString(text), UTF8ToString(caption)); });
 EM_JS(void, webLeaveFullScreen, (), { qelvPage.leaveFullScreen(); });
 EM_ASYNC_JS(void, webWaitForFrame, (), {
-    qelvPage.frames++;
+    qelvPage.frameShown();
     await new Promise(function(resolve) { requestAnimationFrame(resolve); });
 });
 

@@ -19,6 +19,7 @@
     shots: {},       // frame number -> {order, row, png} of the stepped show
     started: false,
     frames: 0,       // frames the show has handed to the browser
+    firstShown: {},  // song position heard (order * 256 + row) -> page time of its first frame, ms
     endedStatus: null,
     said: null,      // the text of a message box, kept over the end
 
@@ -45,6 +46,11 @@
       console.log("qelv: shot frame " + frame + " at " + order + ":" + row);
     },
     news(text) { console.log(text); },
+    frameShown() {
+      page.frames++;
+      const heard = Module._qelvHeardPosition();
+      if (!(heard in page.firstShown)) page.firstShown[heard] = performance.now();
+    },
     resumeSound() {
       if (!page.audio || page.audio.state !== "suspended" || resuming) return;
       resuming = true;

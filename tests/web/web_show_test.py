@@ -49,6 +49,7 @@ KINDS = [
 LEAD = 60  # frames the stepped show draws before each shot (what older ones left has faded out)
 WINDOW = (960, 540)  # the page's viewport: wider than 4:3, so the picture has bars left and right
 TALL = (640, 960)  # then one taller than 4:3
+NO_SONG_HEARD = 0xFFFF  # the heard position before any of the song has been heard
 PICTURE_RECT = "(function(r) { return [r.left, r.top, r.width, r.height]; })(document.getElementById('canvas').getBoundingClientRect())"
 
 
@@ -156,6 +157,7 @@ class LiveCase(BrowserCase):
             if status["heard"] >= cls.follow_until or status["ended"] is not None:
                 break
             b.pump(0.04)
+        cls.first_shown = b.evaluate("qelvPage.firstShown")
         cls.screen = cls.screenshot()
         # The picture follows the window: a tall window puts the bars above and below.
         b.page("Emulation.setDeviceMetricsOverride", width=TALL[0], height=TALL[1], deviceScaleFactor=1, mobile=False)
@@ -172,14 +174,15 @@ class LiveCase(BrowserCase):
         cls.final_text = b.evaluate("document.getElementById('overlay').textContent")
 
     def seconds_between(self, a, b):
-        """Seconds between the first sightings of positions a and b ("ORDER:ROW"), or of the first
-        position past each: a loaded machine may read the page's status less often than a row."""
+        """Seconds between the first frames the page showed at positions a and b ("ORDER:ROW"), or
+        at the first position past each (a loaded machine may draw less often than a row), by the
+        page's own clock: the test reads the page less often than it draws."""
         packed = [int(p.split(":")[0]) * 256 + int(p.split(":")[1]) for p in (a, b)]
         seen = []
         for p, text in zip(packed, (a, b)):
-            at = [t for t, status in self.samples if status["heard"] >= p]
+            at = [ms for heard, ms in self.first_shown.items() if p <= int(heard) < NO_SONG_HEARD]
             self.assertTrue(at, f"the page never reached {text}:\n{self.console()}")
-            seen.append(min(at))
+            seen.append(min(at) / 1000)
         return seen[1] - seen[0]
 
     def check_pace(self):
