@@ -65,8 +65,11 @@ bool XServer::start(const std::string& log, const std::vector<std::string>& extr
     if (pipe(fds) != 0) {
         return false;
     }
-    std::vector<std::string> args = {"Xvfb", "-displayfd",   "3",         "-screen",
-                                     "0",    screen + "x24", "-nolisten", "tcp"};
+    // -noreset, as the Windows tests' servers: without it the server resets whenever its last client
+    // leaves, and a client whose connection it took in that moment (a window starting while the
+    // test's xdotool calls come and go, or starting again after a jump) is closed with the others.
+    std::vector<std::string> args = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
+                                     screen + "x24", "-nolisten",  "tcp", "-noreset"};
     args.insert(args.end(), extra.begin(), extra.end());
     server = spawnChild(args, {}, {.log = logFile, .appendToLog = true, .passFd = fds[1], .passAs = 3});
     close(fds[1]);
