@@ -14,12 +14,7 @@ struct InstrumentLine : SourceLine {
     bool& haveSample; // the instrument has its sample line
 };
 
-using InstrumentSettingReader = bool (*)(InstrumentLine& line);
-
-struct InstrumentSetting {
-    const char* key;
-    InstrumentSettingReader read;
-};
+using InstrumentSetting = SourceSetting<InstrumentLine>;
 
 // A setting of one whole number lo..hi into a field of the instrument.
 template <auto Field, long Lo, long Hi> bool wholeSetting(InstrumentLine& line) {
@@ -379,10 +374,7 @@ bool ReadInstrumentFile(const std::string& path, SongSource& song, std::string& 
             error = PlaceMessage(place, "'" + key + "' before the first 'instrument' line");
             return false;
         }
-        const InstrumentSetting* setting = nullptr;
-        for (const InstrumentSetting& s : InstrumentSettings)
-            if (key == s.key)
-                setting = &s;
+        const InstrumentSetting* setting = FindSourceSetting(InstrumentSettings, key);
         if (setting == nullptr) {
             error = PlaceMessage(place, "unknown instrument setting '" + key + "'");
             return false;

@@ -12,12 +12,7 @@ struct SongLine : SourceLine {
     int& restartLine; // the line of the "restart" setting, 0 = none
 };
 
-using SongSettingReader = bool (*)(SongLine& line);
-
-struct SongSetting {
-    const char* key;
-    SongSettingReader read;
-};
+using SongSetting = SourceSetting<SongLine>;
 
 // A setting of one whole number lo..hi into a field of the song.
 template <auto Field, long Lo, long Hi> bool wholeSetting(SongLine& line) {
@@ -139,10 +134,7 @@ bool ReadSongFile(const std::string& path, SongSource& song, std::string& error)
         const std::vector<std::string> w = SourceWords(StripSourceComment(raw));
         if (w.empty())
             continue;
-        const SongSetting* setting = nullptr;
-        for (const SongSetting& s : SongSettings)
-            if (w[0] == s.key)
-                setting = &s;
+        const SongSetting* setting = FindSourceSetting(SongSettings, w[0]);
         if (setting == nullptr) {
             error = PlaceMessage(place, "unknown setting '" + w[0] + "'");
             return false;

@@ -1,8 +1,9 @@
 // The words of the song's source files as its three readers share them: lines without comments,
-// whole numbers and numbers read to the last character, note names, and "FILE:LINE: what"
-// messages. Used by SongFile.cpp, InstrumentFile.cpp and PatternFile.cpp only.
+// whole numbers and numbers read to the last character, note names, tables of setting keys and
+// "FILE:LINE: what" messages. Used by SongFile.cpp, InstrumentFile.cpp and PatternFile.cpp only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -41,6 +42,21 @@ struct SourceLine {
     const SourcePlace& place;
     std::string& error;
 };
+
+// A key of a source file and the reader of its lines; Line is the file's SourceLine.
+template <typename Line> struct SourceSetting {
+    const char* key;
+    bool (*read)(Line& line);
+};
+
+// The entry of table whose key is key, or null.
+template <typename Line, size_t N>
+const SourceSetting<Line>* FindSourceSetting(const SourceSetting<Line> (&table)[N], const std::string& key) {
+    for (const SourceSetting<Line>& s : table)
+        if (key == s.key)
+            return &s;
+    return nullptr;
+}
 
 // A setting of one whole number Lo..Hi into record.*Field.
 template <auto Field, long Lo, long Hi, typename Record>
