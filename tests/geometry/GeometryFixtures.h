@@ -1,6 +1,6 @@
 // Test fixtures over the geometry records, each given back to the heap when the test ends: a cube
-// ScalarGrid, the 8-sample ball kernel (with the sample reads and sums the grid and blob tests
-// compare) and a subdivision sample chain.
+// ScalarGrid (with the sample reads and sums the grid and blob tests compare), the 8-sample ball
+// kernel held the same way, and a subdivision sample chain.
 #pragma once
 
 #include <algorithm>
@@ -13,7 +13,8 @@
 
 struct Grid {
     ScalarGrid* grid;
-    explicit Grid(int32_t n) : grid(createScalarGrid(n, n, n)) {}
+    explicit Grid(int32_t n) : Grid(createScalarGrid(n, n, n)) {}
+    explicit Grid(ScalarGrid* made) : grid(made) {}
     ~Grid() {
         std::free(grid->values);
         std::free(grid);
@@ -21,6 +22,7 @@ struct Grid {
     Grid(const Grid&)            = delete;
     Grid& operator=(const Grid&) = delete;
     float& at(int32_t x, int32_t y, int32_t z) { return grid->values[gridIndex(*grid, x, y, z)]; }
+    float at(int32_t x, int32_t y, int32_t z) const { return grid->values[gridIndex(*grid, x, y, z)]; }
     float max() const { return *std::max_element(grid->values, grid->values + count()); }
     float min() const { return *std::min_element(grid->values, grid->values + count()); }
     double sum() const { return std::accumulate(grid->values, grid->values + count(), 0.0); }
@@ -30,14 +32,8 @@ struct Grid {
     }
 };
 
-struct Kernel {
-    ScalarGrid* grid = makeBallKernel(8);
-    ~Kernel() {
-        std::free(grid->values);
-        std::free(grid);
-    }
-    float at(int32_t x, int32_t y, int32_t z) const { return grid->values[gridIndex(*grid, x, y, z)]; }
-    double sum() const { return std::accumulate(grid->values, grid->values + 512, 0.0); }
+struct Kernel : Grid {
+    Kernel() : Grid(makeBallKernel(8)) {}
 };
 
 // A chain that gives its levels back when the test ends.
