@@ -90,6 +90,13 @@ size_t sameFromFirstSound(const std::vector<int16_t>& played, const std::vector<
     return same;
 }
 
+// How many bytes the sound device has written to its file so far (0 before it exists).
+size_t soundBytes(const std::string& file) {
+    std::error_code missing;
+    const uintmax_t bytes = fs::file_size(file, missing);
+    return missing ? 0 : static_cast<size_t>(bytes);
+}
+
 // A copy of the show's song source to edit, in a folder of its own.
 std::string songSourceCopy(const std::string& name) {
     const std::string folder = path(name);
@@ -179,7 +186,7 @@ class Workbench : public ::testing::Test {
     void playedOn(const std::string& soundFile, size_t bytes, double seconds) {
         const size_t wanted              = bytes + static_cast<size_t>(seconds * 44100) * 4;
         const Clock::time_point patience = Clock::now() + std::chrono::seconds(30);
-        while (readWholeFile(soundFile).size() < wanted && Clock::now() < patience) {
+        while (soundBytes(soundFile) < wanted && Clock::now() < patience) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
@@ -243,7 +250,7 @@ TEST_F(Workbench, APauseHoldsSongPictureAndSilenceAndAStepMovesTheClockByAFrame)
     const Where held         = whereIn(paused);
     ShowFrame before, after;
     ASSERT_TRUE(xserver.grab(before, "640x480"));
-    const size_t soundBefore = readWholeFile(sound).size();
+    const size_t soundBefore = soundBytes(sound);
 
     // Two seconds: the same title, the same picture, and only silence played.
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -270,7 +277,7 @@ TEST_F(Workbench, APauseHoldsSongPictureAndSilenceAndAStepMovesTheClockByAFrame)
     EXPECT_FALSE(stepped.rgb == after.rgb) << "a step draws a frame";
 
     // Going on: the song plays on from where it stood.
-    const size_t soundAtResume = readWholeFile(sound).size();
+    const size_t soundAtResume = soundBytes(sound);
     ASSERT_TRUE(xserver.press("space"));
     runningAtOrPast(held.order, held.row + 2);
     playedOn(sound, soundAtResume, 1.0);
@@ -353,7 +360,7 @@ TEST_F(Workbench, RPlaysTheEditedSongFromTheNextRow) {
                 "... .. ... ... | ... .. ... ... | ... .. ... ...");
     ASSERT_TRUE(xserver.press("r"));
     titleWhen([](const std::string& title) { return title.find("playing from 2:9") != std::string::npos; });
-    const size_t soundAtResume = readWholeFile(sound).size();
+    const size_t soundAtResume = soundBytes(sound);
     ASSERT_TRUE(xserver.press("space"));
     runningAtOrPast(2, 18);
     playedOn(sound, soundAtResume, 1.0);
@@ -403,7 +410,7 @@ TEST_F(Workbench, ASourceErrorKeepsTheOldSongPlayingAndNamesItsFileAndLine) {
     const double broken = std::chrono::duration<double>(Clock::now() - running).count();
     std::ofstream(pattern, std::ios::binary) << kept;
     titleWhen([&](const std::string& title) { return title.find(where) == std::string::npos; }, 10);
-    playedOn(sound, readWholeFile(sound).size(), 0.5);
+    playedOn(sound, soundBytes(sound), 0.5);
     endWithEscape();
 
     // All the while the error stood, the old song played on without a break.
