@@ -90,10 +90,6 @@ bool PlatformSoundCreateBuffer(uint32_t bufferBytes) {
 
 PlatformSoundResult PlatformSoundLockRange(uint32_t offset, uint32_t bytes, bool entire,
                                            PlatformSoundLock* lock) {
-    *lock = {};
-    if (sound.device.load() == 0 && sound.bufferBytes == 0) {
-        return PlatformSoundFailed;
-    }
     if (!ringLock(sound.ring, sound.bufferBytes, offset, bytes, entire, lock)) {
         return PlatformSoundFailed;
     }
