@@ -168,6 +168,14 @@ int64_t playingIndex(uint32_t* cursor) {
            (*cursor + AudioBufferBytes - stream.writePos) % AudioBufferBytes;
 }
 
+// Zeroes both regions of a locked range.
+void zeroLocked(const PlatformSoundLock& lock) {
+    std::memset(lock.region1, 0, lock.region1Bytes);
+    if (lock.region2 != nullptr) {
+        std::memset(lock.region2, 0, lock.region2Bytes);
+    }
+}
+
 // Zeroes a stretch of the ring, when it can be locked, so that only silence comes round there.
 void silenceRing(int64_t from, uint32_t bytes) {
     PlatformSoundLock lock = {};
@@ -175,10 +183,7 @@ void silenceRing(int64_t from, uint32_t bytes) {
                                              &lock) != PlatformSoundOk) {
         return;
     }
-    std::memset(lock.region1, 0, lock.region1Bytes);
-    if (lock.region2 != nullptr) {
-        std::memset(lock.region2, 0, lock.region2Bytes);
-    }
+    zeroLocked(lock);
     PlatformSoundUnlock(lock);
 }
 
@@ -204,10 +209,7 @@ void heldCycle() {
         return;
     }
     if (stream.lock.region1 != nullptr) {
-        std::memset(stream.lock.region1, 0, stream.lock.region1Bytes);
-        if (stream.lock.region2 != nullptr) {
-            std::memset(stream.lock.region2, 0, stream.lock.region2Bytes);
-        }
+        zeroLocked(stream.lock);
         PlatformSoundUnlock(stream.lock);
     }
     stream.heard.published.store(stream.ringIndex, std::memory_order_release);
@@ -351,10 +353,7 @@ bool AudioStart(PlatformWindow* window, uint8_t* song, uint32_t songBytes) {
         PlatformSoundLock whole = {};
         ready                   = ready && PlatformSoundLockRange(0, 0, true, &whole) == PlatformSoundOk;
         if (ready) {
-            std::memset(whole.region1, 0, whole.region1Bytes);
-            if (whole.region2 != nullptr) {
-                std::memset(whole.region2, 0, whole.region2Bytes);
-            }
+            zeroLocked(whole);
             ready = PlatformSoundUnlock(whole) == PlatformSoundOk && PlatformSoundPlay() == PlatformSoundOk;
         }
         if (ready) {
