@@ -84,12 +84,16 @@ void resyncClock() {
     stream.clockFrames    = elapsed * AudioFrameRate / PlatformClockFrequency();
 }
 
+// The copy kept back places before the next slot to fill: 1 is the newest.
+PlayerSnapshot& snapshotBack(int32_t back) {
+    return stream.snapshots[(stream.snapshotNext + SnapshotSlots - back) % SnapshotSlots];
+}
+
 // Keeps the player's state as it stands before mixing the byte at ring index, when the newest copy
 // is SnapshotFrames old or more.
 void keepSnapshot(int64_t index) {
     if (stream.snapshotCount > 0) {
-        const int64_t newest =
-            stream.snapshots[(stream.snapshotNext + SnapshotSlots - 1) % SnapshotSlots].index;
+        const int64_t newest = snapshotBack(1).index;
         if (index - newest < static_cast<int64_t>(SnapshotFrames * AudioBytesPerFrame)) {
             return;
         }
@@ -442,12 +446,10 @@ bool AudioRewind() {
     // The newest state from before the cut; when the cut came before the oldest one (the sound after a
     // release had not begun), that oldest one.
     int32_t back = 1;
-    while (back < stream.snapshotCount &&
-           stream.snapshots[(stream.snapshotNext + SnapshotSlots - back) % SnapshotSlots].index > cut) {
+    while (back < stream.snapshotCount && snapshotBack(back).index > cut) {
         ++back;
     }
-    const PlayerSnapshot& from =
-        stream.snapshots[(stream.snapshotNext + SnapshotSlots - back) % SnapshotSlots];
+    const PlayerSnapshot& from = snapshotBack(back);
     std::memcpy(static_cast<void*>(activePlayer), &from.state, sizeof from.state);
     int64_t frames = cut > from.index ? (cut - from.index) / AudioBytesPerFrame : 0;
     while (frames > 0) {
