@@ -451,12 +451,7 @@ bool AudioRewind() {
     }
     const PlayerSnapshot& from = snapshotBack(back);
     std::memcpy(static_cast<void*>(activePlayer), &from.state, sizeof from.state);
-    int64_t frames = cut > from.index ? (cut - from.index) / AudioBytesPerFrame : 0;
-    while (frames > 0) {
-        const int64_t piece = frames < static_cast<int64_t>(AudioMixFrames) ? frames : AudioMixFrames;
-        PlayerMix(static_cast<int32_t>(piece), stream.mix);
-        frames -= piece;
-    }
+    PlayerMixSilently(cut > from.index ? static_cast<uint32_t>((cut - from.index) / AudioBytesPerFrame) : 0);
     stream.snapshotCount = 0;
     return true;
 }

@@ -25,6 +25,9 @@ uint16_t PlayerPosition();
 void PlayerSetVolume(uint8_t volume);
 // Mixes frames stereo frames of 32-bit values (left, right) into out; runs the ticks that fall due.
 void PlayerMix(int32_t frames, int32_t* out);
+// PlayerMix of frames frames into a buffer of its own, thrown away: the song moves on unheard.
+// Frame thread only; nothing else may mix meanwhile.
+void PlayerMixSilently(uint32_t frames);
 
 // Starts playback at a row: at row 0 of its order as from a fresh load, then mixed silently, on the
 // calling thread, up to the moment the row is read (none of its frames mixed yet). False when the

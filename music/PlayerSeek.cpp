@@ -1,5 +1,6 @@
-// Starting the song at any row (the row's order from its start, mixed silently up to the row) and
-// holding the song in one order. For the tools that play from anywhere; the show starts at 1:0.
+// Starting the song at any row (the row's order from its start, mixed silently up to the row),
+// moving it on unheard, and holding the song in one order. For the tools that play from anywhere;
+// the show starts at 1:0.
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
 #include "music/TickSchedule.h"
@@ -9,16 +10,16 @@ namespace {
 constexpr int32_t ScratchFrames = 4096;
 int32_t scratch[2 * ScratchFrames]; // the silent mix, thrown away
 
-// Mixes frames, thrown away, in pieces the scratch buffer holds.
-void mixSilently(uint32_t frames) {
+} // namespace
+
+// In pieces the scratch buffer holds.
+void PlayerMixSilently(uint32_t frames) {
     while (frames > 0) {
         const uint32_t piece = frames < ScratchFrames ? frames : ScratchFrames;
         PlayerMix(static_cast<int32_t>(piece), scratch);
         frames -= piece;
     }
 }
-
-} // namespace
 
 bool PlayerStartAt(int32_t order, int32_t row) {
     if (activePlayer == nullptr || !activePlayer->loaded) {
@@ -47,7 +48,7 @@ bool PlayerStartAt(int32_t order, int32_t row) {
             }
             lastRow = read.row;
         }
-        mixSilently(p.tickCountdown / 256);
+        PlayerMixSilently(p.tickCountdown / 256);
     }
 }
 
