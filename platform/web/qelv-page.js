@@ -57,10 +57,11 @@
       const settled = function () { resuming = false; };
       page.audio.resume().then(settled, settled);
     },
-    // What a test reads: where the show is and how much sound the device took.
+    // What a test reads: where the show is and how much sound the device took, at what page time.
     status() {
       const sound = Module.qelvSound;
       return {
+        now: performance.now(),
         started: page.started,
         ended: page.endedStatus,
         audioState: page.audio ? page.audio.state : "none",

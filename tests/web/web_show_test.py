@@ -216,13 +216,21 @@ class Live(LiveCase):
         self.assertEqual([line for line in self.browser.console if line.startswith("exception: ")], [])
 
     def test_the_sound_device_takes_44100_frames_a_second(self):
-        moving = [(t, s) for t, s in self.samples if s["audioFrames"] > 0]
+        # Timed by the page's own clock, read in the same call as the count, and fitted over every
+        # sample after the first half second of sound: the node takes 2048 frames a call, a busy
+        # page calls it late and then twice in a row, and the first calls fill the device's buffers.
+        moving = [(s["now"] / 1000, s["audioFrames"]) for _, s in self.samples if s["audioFrames"] > 0]
         self.assertGreater(len(moving), 2, "the sound never flowed:\n" + self.console())
-        (t0, s0), (t1, s1) = moving[0], moving[-1]
-        self.assertGreater(t1 - t0, 5.0)
-        rate = (s1["audioFrames"] - s0["audioFrames"]) / (t1 - t0)
-        print(f"sound: {rate:.0f} frames a second over {t1 - t0:.1f} s", file=sys.stderr)
-        self.assertEqual(s1["audioRate"], 44100)
+        settled = [(t, f) for t, f in moving if t >= moving[0][0] + 0.5]
+        self.assertGreater(len(settled), 20)
+        span = settled[-1][0] - settled[0][0]
+        self.assertGreater(span, 5.0)
+        mean_t = sum(t for t, _ in settled) / len(settled)
+        mean_f = sum(f for _, f in settled) / len(settled)
+        rate = (sum((t - mean_t) * (f - mean_f) for t, f in settled)
+                / sum((t - mean_t) ** 2 for t, _ in settled))
+        print(f"sound: {rate:.0f} frames a second over {span:.1f} s", file=sys.stderr)
+        self.assertEqual(self.samples[-1][1]["audioRate"], 44100)
         self.assertAlmostEqual(rate, 44100, delta=0.03 * 44100, msg=f"{rate:.0f} frames a second")
 
     def test_the_song_moves_at_real_pace(self):
