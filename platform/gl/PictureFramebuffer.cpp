@@ -1,6 +1,14 @@
 // The picture framebuffer: one framebuffer object with a colour and a depth renderbuffer, bound as
 // the draw and read target between swaps, so that what a frame leaves stays for the next one. A
 // multisampled picture is resolved into a plain colour renderbuffer whenever it is shown or read.
+//
+// Reads copy the picture behind the drawing. Where the driver offers framebuffer fetch and storage
+// buffers, a plain picture is copied by a pass over it that writes what each pixel holds, top row
+// first, into the read slot's buffer, mapped once for good: the copy takes its place in the
+// driver's queue of drawing and a read waits for that copy's fence alone, so the drawing thread
+// goes on with the next frame at once. Otherwise the picture is blitted into a plain renderbuffer
+// and read through a pixel buffer, and a software renderer finishes each frame first (it cannot
+// sample what it is still drawing into).
 #include "platform/gl/PictureFramebuffer.h"
 
 #define GL_GLEXT_PROTOTYPES 0
@@ -8,7 +16,9 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -28,6 +38,26 @@ struct PictureFunctions {
     PFNGLBUFFERDATAPROC bufferData;
     PFNGLMAPBUFFERPROC mapBuffer;
     PFNGLUNMAPBUFFERPROC unmapBuffer;
+    PFNGLDELETEBUFFERSPROC deleteBuffers;
+    // Optional: the copy by framebuffer fetch and the fences of the copies.
+    PFNGLCREATESHADERPROC createShader;
+    PFNGLSHADERSOURCEPROC shaderSource;
+    PFNGLCOMPILESHADERPROC compileShader;
+    PFNGLGETSHADERIVPROC getShaderiv;
+    PFNGLDELETESHADERPROC deleteShader;
+    PFNGLCREATEPROGRAMPROC createProgram;
+    PFNGLATTACHSHADERPROC attachShader;
+    PFNGLLINKPROGRAMPROC linkProgram;
+    PFNGLGETPROGRAMIVPROC getProgramiv;
+    PFNGLUSEPROGRAMPROC useProgram;
+    PFNGLGETUNIFORMLOCATIONPROC getUniformLocation;
+    PFNGLUNIFORM2IPROC uniform2i;
+    PFNGLBUFFERSTORAGEPROC bufferStorage;
+    PFNGLMAPBUFFERRANGEPROC mapBufferRange;
+    PFNGLBINDBUFFERBASEPROC bindBufferBase;
+    PFNGLFENCESYNCPROC fenceSync;
+    PFNGLCLIENTWAITSYNCPROC clientWaitSync;
+    PFNGLDELETESYNCPROC deleteSync;
 };
 
 struct Picture {
@@ -50,6 +80,15 @@ struct Picture {
     int32_t copyWidths[PictureReadsInFlight]; // pixels of each copy's storage, 0 before it has any
     int32_t copyHeights[PictureReadsInFlight];
     int32_t nextCopy; // the copy the next read begins into
+    // The copies by the fetch pass, one buffer for each read slot, mapped for good.
+    GLuint fetchProgram;  // 0 before it is made, or where it cannot be
+    bool fetchTried;      // the fetch pass was made, or found missing
+    GLint fetchSizeAt;    // its uniform: the picture's width and height
+    GLuint fetchBuffers[PictureReadSlots];
+    const uint8_t* fetchBytes[PictureReadSlots]; // each buffer's mapping
+    int32_t fetchBufferBytes[PictureReadSlots];
+    GLsync fetchFences[PictureReadSlots]; // passed once the slot's copy is written, or null
+    bool fetched[PictureReadSlots];       // the slot's read is a copy by the fetch pass
 };
 
 Picture picture   = {};
@@ -179,6 +218,212 @@ GLuint plainPicture() {
     return picture.resolved;
 }
 
+// Turns rows over in place: GL gives the bottom row first.
+void turnRows(uint8_t* rgba, int32_t width, int32_t height) {
+    const int32_t rowBytes = width * 4;
+    for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        std::swap_ranges(rgba + top * rowBytes, rgba + (top + 1) * rowBytes, rgba + bottom * rowBytes);
+    }
+}
+
+// The fetch pass: a triangle over the whole picture, each of whose fragments writes what the
+// picture holds there into the slot's buffer, top row first (the picture's own colour is masked).
+const char* const FetchVertexShader = "#version 430 compatibility\n"
+                                      "void main() { gl_Position = gl_Vertex; }\n";
+const char* const FetchFragmentShader =
+    "#version 430 compatibility\n"
+    "#extension GL_EXT_shader_framebuffer_fetch : require\n"
+    "layout(location = 0) inout vec4 picture;\n"
+    "layout(std430, binding = 0) writeonly buffer Copy { uint pixels[]; };\n"
+    "uniform ivec2 size;\n"
+    "void main() {\n"
+    "    ivec2 at = ivec2(gl_FragCoord.xy);\n"
+    "    pixels[(size.y - 1 - at.y) * size.x + at.x] = packUnorm4x8(picture);\n"
+    "}\n";
+
+bool offersExtension(const char* name) {
+    const auto* all     = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const size_t length = std::strlen(name);
+    for (const char* at = all; at != nullptr && (at = std::strstr(at, name)) != nullptr; at += length) {
+        const bool starts = at == all || at[-1] == ' ';
+        const bool ends   = at[length] == ' ' || at[length] == '\0';
+        if (starts && ends) {
+            return true;
+        }
+    }
+    return false;
+}
+
+GLuint compiledShader(GLenum kind, const char* text) {
+    PictureFunctions& gl = picture.gl;
+    const GLuint shader  = gl.createShader(kind);
+    gl.shaderSource(shader, 1, &text, nullptr);
+    gl.compileShader(shader);
+    GLint compiled = GL_FALSE;
+    gl.getShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) {
+        gl.deleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// Makes the fetch pass once; false (for good) where the driver has no framebuffer fetch.
+bool haveFetchPass() {
+    PictureFunctions& gl = picture.gl;
+    if (picture.fetchTried) {
+        return picture.fetchProgram != 0;
+    }
+    picture.fetchTried = true;
+    if (gl.createShader == nullptr || gl.fenceSync == nullptr || gl.genBuffers == nullptr ||
+        !offersExtension("GL_EXT_shader_framebuffer_fetch")) {
+        return false;
+    }
+    const GLuint vertex   = compiledShader(GL_VERTEX_SHADER, FetchVertexShader);
+    const GLuint fragment = compiledShader(GL_FRAGMENT_SHADER, FetchFragmentShader);
+    GLint linked          = GL_FALSE;
+    GLuint program        = 0;
+    if (vertex != 0 && fragment != 0) {
+        program = gl.createProgram();
+        gl.attachShader(program, vertex);
+        gl.attachShader(program, fragment);
+        gl.linkProgram(program);
+        gl.getProgramiv(program, GL_LINK_STATUS, &linked);
+    }
+    if (vertex != 0) {
+        gl.deleteShader(vertex); // kept by the program while it lives
+    }
+    if (fragment != 0) {
+        gl.deleteShader(fragment);
+    }
+    picture.fetchProgram = linked == GL_TRUE ? program : 0;
+    picture.fetchSizeAt  = linked == GL_TRUE ? gl.getUniformLocation(program, "size") : -1;
+    return picture.fetchProgram != 0;
+}
+
+// The slot's buffer, of the picture's size and mapped, or false when it cannot be had.
+bool fetchBuffer(int32_t slot) {
+    PictureFunctions& gl = picture.gl;
+    const int32_t bytes  = picture.width * picture.height * 4;
+    if (picture.fetchBuffers[slot] != 0 && picture.fetchBufferBytes[slot] == bytes) {
+        return picture.fetchBytes[slot] != nullptr;
+    }
+    if (picture.fetchBuffers[slot] != 0) {
+        const GLuint old = picture.fetchBuffers[slot];
+        picture.fetchBuffers[slot] = 0;
+        gl.deleteBuffers(1, &old);
+    }
+    gl.genBuffers(1, &picture.fetchBuffers[slot]);
+    gl.bindBuffer(GL_SHADER_STORAGE_BUFFER, picture.fetchBuffers[slot]);
+    const GLbitfield access = GL_MAP_READ_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    gl.bufferStorage(GL_SHADER_STORAGE_BUFFER, bytes, nullptr, access);
+    picture.fetchBytes[slot] =
+        static_cast<const uint8_t*>(gl.mapBufferRange(GL_SHADER_STORAGE_BUFFER, 0, bytes, access));
+    gl.bindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    picture.fetchBufferBytes[slot] = bytes;
+    return picture.fetchBytes[slot] != nullptr;
+}
+
+// Copies the plain picture into the slot's buffer by the fetch pass, leaving every piece of state
+// the scenes set as it was. The triangle comes from a vertex array, not glBegin: the scenes' glBegin
+// vertices then keep their places in the driver's immediate-mode buffer, and with them every pixel
+// they draw (a glBegin here changed a few pixels by one in some later frames).
+bool fetchCopy(int32_t slot) {
+    PictureFunctions& gl = picture.gl;
+    if (picture.samples != 1 || !haveFetchPass() || !fetchBuffer(slot)) {
+        return false;
+    }
+    static const GLenum tests[] = {GL_BLEND,          GL_ALPHA_TEST,   GL_SCISSOR_TEST,
+                                   GL_CULL_FACE,      GL_DITHER,       GL_COLOR_LOGIC_OP,
+                                   GL_POLYGON_STIPPLE, GL_DEPTH_TEST,  GL_STENCIL_TEST};
+    GLboolean enabled[std::size(tests)];
+    for (size_t i = 0; i < std::size(tests); ++i) {
+        enabled[i] = glIsEnabled(tests[i]);
+        glDisable(tests[i]);
+    }
+    GLint polygonModes[2], viewport[4], program = 0, arrayBuffer = 0;
+    GLboolean colourMask[4];
+    glGetIntegerv(GL_POLYGON_MODE, polygonModes);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+    const GLboolean vertexArray = glIsEnabled(GL_VERTEX_ARRAY);
+
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glViewport(0, 0, picture.width, picture.height);
+    gl.useProgram(picture.fetchProgram);
+    gl.uniform2i(picture.fetchSizeAt, picture.width, picture.height);
+    gl.bindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, picture.fetchBuffers[slot]);
+    if (arrayBuffer != 0) {
+        gl.bindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    static const GLfloat overAll[] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, overAll);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+
+    if (!vertexArray) {
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+    if (arrayBuffer != 0) {
+        gl.bindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
+    }
+    gl.bindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, 0);
+    gl.useProgram(static_cast<GLuint>(program));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glPolygonMode(GL_FRONT, static_cast<GLenum>(polygonModes[0]));
+    glPolygonMode(GL_BACK, static_cast<GLenum>(polygonModes[1]));
+    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+    for (size_t i = 0; i < std::size(tests); ++i) {
+        if (enabled[i]) {
+            glEnable(tests[i]);
+        }
+    }
+    if (picture.fetchFences[slot] != nullptr) {
+        gl.deleteSync(picture.fetchFences[slot]);
+    }
+    picture.fetchFences[slot] = gl.fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    return true;
+}
+
+// Copies the plain picture (a multisampled one resolved) into the next of the plain renderbuffers
+// kept for reads, behind the frame's drawing and turned over on the way, so that it reads top row
+// first; the copy is read into the slot's pixel buffer when mapped.
+void blitCopy(int32_t slot) {
+    PictureFunctions& gl = picture.gl;
+    const int32_t copy   = picture.nextCopy;
+    picture.nextCopy     = (picture.nextCopy + 1) % PictureReadsInFlight;
+    if (picture.copyFramebuffers[copy] == 0) {
+        gl.genFramebuffers(1, &picture.copyFramebuffers[copy]);
+        gl.genRenderbuffers(1, &picture.copyColours[copy]);
+    }
+    if (picture.copyWidths[copy] != picture.width || picture.copyHeights[copy] != picture.height) {
+        storage(picture.copyColours[copy], GL_RGBA8, 1);
+        gl.bindRenderbuffer(GL_RENDERBUFFER, 0);
+        gl.bindFramebuffer(GL_FRAMEBUFFER, picture.copyFramebuffers[copy]);
+        gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                   picture.copyColours[copy]);
+        picture.copyWidths[copy]  = picture.width;
+        picture.copyHeights[copy] = picture.height;
+    }
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    const GLuint source     = plainPicture();
+    glDisable(GL_SCISSOR_TEST);
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, picture.copyFramebuffers[copy]);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    gl.blitFramebuffer(0, 0, picture.width, picture.height, 0, picture.height, picture.width, 0,
+                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+    }
+    bindPicture();
+    picture.copyOf[slot] = copy;
+}
+
 } // namespace
 
 bool pictureCreate(GlProcLoader load, int32_t width, int32_t height, int32_t depthBits, int32_t samples) {
@@ -200,8 +445,23 @@ bool pictureCreate(GlProcLoader load, int32_t width, int32_t height, int32_t dep
     lookUp(load, "glRenderbufferStorageMultisample", gl.renderbufferStorageMultisample);
     if (!lookUp(load, "glGenBuffers", gl.genBuffers) || !lookUp(load, "glBindBuffer", gl.bindBuffer) ||
         !lookUp(load, "glBufferData", gl.bufferData) || !lookUp(load, "glMapBuffer", gl.mapBuffer) ||
-        !lookUp(load, "glUnmapBuffer", gl.unmapBuffer)) {
+        !lookUp(load, "glUnmapBuffer", gl.unmapBuffer) || !lookUp(load, "glDeleteBuffers", gl.deleteBuffers)) {
         gl.genBuffers = nullptr; // no pixel buffers: reads wait
+    }
+    if (!lookUp(load, "glFenceSync", gl.fenceSync) || !lookUp(load, "glClientWaitSync", gl.clientWaitSync) ||
+        !lookUp(load, "glDeleteSync", gl.deleteSync)) {
+        gl.fenceSync = nullptr; // no fences: a copy is read only after the context finishes
+    }
+    if (!lookUp(load, "glCreateShader", gl.createShader) || !lookUp(load, "glShaderSource", gl.shaderSource) ||
+        !lookUp(load, "glCompileShader", gl.compileShader) || !lookUp(load, "glGetShaderiv", gl.getShaderiv) ||
+        !lookUp(load, "glDeleteShader", gl.deleteShader) || !lookUp(load, "glCreateProgram", gl.createProgram) ||
+        !lookUp(load, "glAttachShader", gl.attachShader) || !lookUp(load, "glLinkProgram", gl.linkProgram) ||
+        !lookUp(load, "glGetProgramiv", gl.getProgramiv) || !lookUp(load, "glUseProgram", gl.useProgram) ||
+        !lookUp(load, "glGetUniformLocation", gl.getUniformLocation) ||
+        !lookUp(load, "glUniform2i", gl.uniform2i) || !lookUp(load, "glBufferStorage", gl.bufferStorage) ||
+        !lookUp(load, "glMapBufferRange", gl.mapBufferRange) ||
+        !lookUp(load, "glBindBufferBase", gl.bindBufferBase)) {
+        gl.createShader = nullptr; // no fetch pass: copies are blitted
     }
     picture.width  = width;
     picture.height = height;
@@ -266,11 +526,7 @@ void pictureReadPixels(uint8_t* rgba) {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     bindPicture();
-    // GL gives the bottom row first; turn the rows over in place.
-    const int32_t rowBytes = picture.width * 4;
-    for (int32_t top = 0, bottom = picture.height - 1; top < bottom; ++top, --bottom) {
-        std::swap_ranges(rgba + top * rowBytes, rgba + (top + 1) * rowBytes, rgba + bottom * rowBytes);
-    }
+    turnRows(rgba, picture.width, picture.height);
 }
 
 bool pictureReadBegin(int32_t slot) {
@@ -281,45 +537,28 @@ bool pictureReadBegin(int32_t slot) {
     // Errors left by earlier drawing (the word scene calls list 0 for a blank) are not this read's.
     for (int32_t flags = 0; flags < 8 && glGetError() != GL_NO_ERROR; ++flags) {
     }
-    // The picture is copied (a multisampled one resolved) into a plain renderbuffer of its own,
-    // behind the frame's drawing; the copy is read when mapped, by then long done.
-    const int32_t copy = picture.nextCopy;
-    picture.nextCopy   = (picture.nextCopy + 1) % PictureReadsInFlight;
-    if (picture.copyFramebuffers[copy] == 0) {
-        gl.genFramebuffers(1, &picture.copyFramebuffers[copy]);
-        gl.genRenderbuffers(1, &picture.copyColours[copy]);
+    picture.fetched[slot] = fetchCopy(slot);
+    if (!picture.fetched[slot]) {
+        blitCopy(slot);
     }
-    if (picture.copyWidths[copy] != picture.width || picture.copyHeights[copy] != picture.height) {
-        storage(picture.copyColours[copy], GL_RGBA8, 1);
-        gl.bindRenderbuffer(GL_RENDERBUFFER, 0);
-        gl.bindFramebuffer(GL_FRAMEBUFFER, picture.copyFramebuffers[copy]);
-        gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                   picture.copyColours[copy]);
-        picture.copyWidths[copy]  = picture.width;
-        picture.copyHeights[copy] = picture.height;
-    }
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    const GLuint source     = plainPicture();
-    glDisable(GL_SCISSOR_TEST);
-    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, source);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, picture.copyFramebuffers[copy]);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    // Turned over on the way, so that the copy reads top row first.
-    gl.blitFramebuffer(0, 0, picture.width, picture.height, 0, picture.height, picture.width, 0,
-                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    if (scissor) {
-        glEnable(GL_SCISSOR_TEST);
-    }
-    bindPicture();
     glFlush(); // the drawing so far goes to the renderer's threads now, not at the next wait
-    picture.copyOf[slot] = copy;
     return glGetError() == GL_NO_ERROR;
 }
 
 const uint8_t* pictureReadMap(int32_t slot) {
     PictureFunctions& gl = picture.gl;
-    if (gl.genBuffers == nullptr || slot < 0 || slot >= PictureReadSlots || picture.copyOf[slot] < 0) {
+    if (gl.genBuffers == nullptr || slot < 0 || slot >= PictureReadSlots) {
+        return nullptr;
+    }
+    if (picture.fetched[slot]) {
+        // Waits for this copy alone, not for the drawing after it; the bytes are the mapping's.
+        GLenum waited = GL_TIMEOUT_EXPIRED;
+        while (waited == GL_TIMEOUT_EXPIRED) {
+            waited = gl.clientWaitSync(picture.fetchFences[slot], GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000);
+        }
+        return waited == GL_WAIT_FAILED ? nullptr : picture.fetchBytes[slot];
+    }
+    if (picture.copyOf[slot] < 0) {
         return nullptr;
     }
     const int32_t copy  = picture.copyOf[slot];
@@ -346,12 +585,17 @@ const uint8_t* pictureReadMap(int32_t slot) {
 
 void pictureReadEnd(int32_t slot) {
     PictureFunctions& gl = picture.gl;
-    if (gl.genBuffers == nullptr || slot < 0 || slot >= PictureReadSlots || picture.packBuffers[slot] == 0) {
-        return;
+    if (gl.genBuffers == nullptr || slot < 0 || slot >= PictureReadSlots || picture.packBuffers[slot] == 0 ||
+        picture.fetched[slot]) {
+        return; // a copy by the fetch pass stays mapped
     }
     gl.bindBuffer(GL_PIXEL_PACK_BUFFER, picture.packBuffers[slot]);
     gl.unmapBuffer(GL_PIXEL_PACK_BUFFER);
     gl.bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+}
+
+bool pictureCopiesByFetch() {
+    return picture.samples == 1 && haveFetchPass();
 }
 
 void picturePresent(int32_t windowWidth, int32_t windowHeight) {

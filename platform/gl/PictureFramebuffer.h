@@ -42,10 +42,14 @@ void pictureReadPixels(uint8_t* rgba);
 bool pictureReadBegin(int32_t slot);
 // Reads slot's copy into its pixel buffer (waiting for the copy only if the drawing before it is
 // still going on) and lends its width * height * 4 bytes, RGBA, top row first, until
-// pictureReadEnd; null when the copy cannot be had.
+// pictureReadEnd; null when the copy cannot be had. The picture's size must not change between.
 const uint8_t* pictureReadMap(int32_t slot);
 // Hands slot's bytes back, so that the slot can take the next copy.
 void pictureReadEnd(int32_t slot);
+// True when reads of the picture are copied by drawing (framebuffer fetch into mapped buffers), so
+// that neither beginning nor mapping a read waits for the drawing after it; false when copies are
+// blitted (a multisampled picture, or a driver without the means).
+bool pictureCopiesByFetch();
 // Copies the picture to the window's back buffer, scaled to fit with its shape kept (black bars),
 // then binds the picture again. The caller swaps.
 void picturePresent(int32_t windowWidth, int32_t windowHeight);

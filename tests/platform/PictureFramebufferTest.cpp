@@ -124,3 +124,50 @@ TEST_F(PictureShape, PixelBufferReadsHoldThePictureAsItStoodWhenEachBegan) {
         }
     }
 }
+
+TEST_F(PictureShape, ACopyForReadingLeavesThePictureAndTheScenesStateAsTheyWere) {
+    for (const int32_t samples : {1, 4}) {
+        ASSERT_TRUE(pictureReshape(320, 240, samples));
+        // A plain picture is copied by drawing (so that neither the copy nor the read waits for the
+        // drawing after it); a multisampled one is resolved by a blit.
+        EXPECT_EQ(pictureCopiesByFetch(), pictureSamples() == 1) << samples << " samples";
+
+        drawWhiteTriangle();
+        const std::vector<uint8_t> triangle = readPicture();
+        // The state a frame may leave must come through the copy unchanged.
+        glEnable(GL_BLEND);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 320, 240);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
+        ASSERT_TRUE(pictureReadBegin(0));
+        EXPECT_TRUE(glIsEnabled(GL_BLEND));
+        EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+        EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+        GLint modes[2] = {}, viewport[4] = {}, program = -1, drawBuffer = 0;
+        GLboolean mask[4] = {};
+        glGetIntegerv(GL_POLYGON_MODE, modes);
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+        EXPECT_EQ(modes[0], GL_LINE);
+        EXPECT_EQ(modes[1], GL_LINE);
+        EXPECT_TRUE(mask[0] == GL_TRUE && mask[1] == GL_FALSE && mask[2] == GL_TRUE && mask[3] == GL_TRUE);
+        EXPECT_EQ(viewport[2], 320);
+        EXPECT_EQ(viewport[3], 240);
+        EXPECT_EQ(program, 0);
+        EXPECT_EQ(drawBuffer, GL_COLOR_ATTACHMENT0);
+        glDisable(GL_BLEND);
+        glDisable(GL_SCISSOR_TEST);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        // The picture itself is as it was, and the copy holds it, top row first.
+        EXPECT_TRUE(readPicture() == triangle) << "the copy changed the picture, " << samples << " samples";
+        const uint8_t* bytes = pictureReadMap(0);
+        ASSERT_NE(bytes, nullptr);
+        EXPECT_EQ(std::memcmp(bytes, triangle.data(), triangle.size()), 0) << samples << " samples";
+        pictureReadEnd(0);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
