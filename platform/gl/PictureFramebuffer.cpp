@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <vector>
 
 namespace {
 
@@ -218,14 +217,6 @@ GLuint plainPicture() {
     return picture.resolved;
 }
 
-// Turns rows over in place: GL gives the bottom row first.
-void turnRows(uint8_t* rgba, int32_t width, int32_t height) {
-    const int32_t rowBytes = width * 4;
-    for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-        std::swap_ranges(rgba + top * rowBytes, rgba + (top + 1) * rowBytes, rgba + bottom * rowBytes);
-    }
-}
-
 // The fetch pass: a triangle over the whole picture, each of whose fragments writes what the
 // picture holds there into the slot's buffer, top row first (the picture's own colour is masked).
 const char* const FetchVertexShader = "#version 430 compatibility\n"
@@ -309,9 +300,7 @@ bool fetchBuffer(int32_t slot) {
         return picture.fetchBytes[slot] != nullptr;
     }
     if (picture.fetchBuffers[slot] != 0) {
-        const GLuint old = picture.fetchBuffers[slot];
-        picture.fetchBuffers[slot] = 0;
-        gl.deleteBuffers(1, &old);
+        gl.deleteBuffers(1, &picture.fetchBuffers[slot]); // of the old size
     }
     gl.genBuffers(1, &picture.fetchBuffers[slot]);
     gl.bindBuffer(GL_SHADER_STORAGE_BUFFER, picture.fetchBuffers[slot]);
@@ -526,7 +515,11 @@ void pictureReadPixels(uint8_t* rgba) {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     bindPicture();
-    turnRows(rgba, picture.width, picture.height);
+    // GL gives the bottom row first; turn the rows over in place.
+    const int32_t rowBytes = picture.width * 4;
+    for (int32_t top = 0, bottom = picture.height - 1; top < bottom; ++top, --bottom) {
+        std::swap_ranges(rgba + top * rowBytes, rgba + (top + 1) * rowBytes, rgba + bottom * rowBytes);
+    }
 }
 
 bool pictureReadBegin(int32_t slot) {
