@@ -32,6 +32,8 @@ struct PlayerSnapshot {
     ModulePlayer state;
 };
 
+// Every member starts at zero (AudioStart sets the others), so that the record, over a megabyte with
+// the snapshots, takes no room in the program's file.
 struct AudioStream {
     PlatformThread* thread;            // the audio thread, or null
     std::atomic<uint32_t> stopRequest; // nonzero: the thread must end
@@ -48,15 +50,15 @@ struct AudioStream {
     ModulePlayer player;               // the one player's state
     int32_t mix[AudioMixFrames * 2];   // left, right, 1/1 sample value
     // The hold.
-    std::atomic<bool> holdRequest;     // written by the frame thread
-    std::atomic<bool> held;            // written by the audio thread: it mixes no more
-    std::atomic<int64_t> cutIndex{-1}; // ring index where the held sound was cut, or -1
+    std::atomic<bool> holdRequest; // written by the frame thread
+    std::atomic<bool> held;        // written by the audio thread: it mixes no more
+    std::atomic<int64_t> cutIndex; // ring index where the held sound was cut, or -1
     // The copies for AudioRewind.
     std::atomic<bool> keepRewind;
     PlayerSnapshot snapshots[SnapshotSlots];
     int32_t snapshotCount; // valid slots, the newest at snapshotNext - 1
     int32_t snapshotNext;
-    std::atomic<int32_t> loopRequest{-1}; // PlayerLoopOrder to apply at the next cycle: 0, 1, or -1 none
+    std::atomic<int32_t> loopRequest; // PlayerLoopOrder to apply at the next cycle: 0, 1, or -1 none
 };
 
 AudioStream stream = {};
@@ -340,6 +342,7 @@ bool AudioStart(PlatformWindow* window, uint8_t* song, uint32_t songBytes) {
         record.store(NoSongHeard);
     }
     stream.heard.first.store(NoSongHeard);
+    stream.heard.last.store(NoSongHeard);
     stream.deviceAway.store(false);
     stream.heard.fresh.store(0);
     stream.holdRequest.store(false);

@@ -13,12 +13,14 @@ inline constexpr uint16_t NoSongHeard = 0xFFFF; // a stretch written while the p
 // (and the device's latency) behind the newest written, so their record is never overwritten yet.
 inline constexpr uint32_t HeardRecordCount = 2 * AudioBufferBytes / AudioCursorGranularity;
 
+// No member has a default other than zero, so that a ring inside a static record stays out of the
+// program's file: its owner sets first and last to NoSongHeard before the first use.
 struct HeardRing {
     std::atomic<uint16_t> records[HeardRecordCount]; // position of each 32 bytes, by ring index
     std::atomic<int64_t> published;                  // ring index up to which the records are written
-    std::atomic<uint16_t> first{NoSongHeard};        // position of the song's first mixed stretch
+    std::atomic<uint16_t> first;                     // position of the song's first mixed stretch
     std::atomic<int64_t> fresh; // ring index of the first byte written since the device came back
-    std::atomic<uint16_t> last{NoSongHeard}; // the position the last lookup found (kept over restarts)
+    std::atomic<uint16_t> last; // the position the last lookup found (kept over device restarts)
 };
 
 // Records position for the ring indices from .. end - 1 (whole records of 32 bytes).
