@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 struct PlatformWindow {
     SDL_Window* sdl;
@@ -187,9 +186,9 @@ PictureSetting askedPicture(PlatformWindow* window) {
     SDL_DisplayMode mode   = {};
     const int32_t height   = SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.h : 0;
     PictureSetting setting = {};
-    std::string error;
-    if (!parsePictureSetting(std::getenv("QELV_PICTURE"), height, &setting, &error)) {
-        std::fprintf(stderr, "qelv: QELV_PICTURE %s; drawing the 640x480 picture\n", error.c_str());
+    PictureRefusal refusal;
+    if (!parsePictureSetting(std::getenv("QELV_PICTURE"), height, &setting, &refusal)) {
+        std::fprintf(stderr, "qelv: QELV_PICTURE %s; drawing the 640x480 picture\n", refusal.text);
     }
     return setting;
 }

@@ -4,7 +4,7 @@
 // which the shader samples as GL samples its border colour.
 #include "platform/web/WebGlState.h"
 
-#include <vector>
+#include <cstdlib>
 
 namespace {
 
@@ -114,7 +114,11 @@ void glTexImage2D(GLenum target, GLint level, GLint, GLsizei width, GLsizei heig
     const int32_t margin    = record->clampS || record->clampT ? 1 : 0;
     const int32_t outWidth  = width + 2 * margin;
     const int32_t outHeight = height + 2 * margin;
-    std::vector<uint8_t> rgba(static_cast<size_t>(outWidth) * outHeight * 4, 0);
+    // The texture is made once at start-up; its RGBA copy lives only through the upload.
+    auto* rgba = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(outWidth) * outHeight, 4));
+    if (rgba == nullptr) {
+        return;
+    }
     if (pixels != nullptr) {
         const int32_t texelBytes = type == GL_UNSIGNED_SHORT_5_6_5 ? 2 : format == GL_RGBA ? 4 : 3;
         const int32_t align      = webGlFixed().unpackAlignment;
@@ -129,7 +133,8 @@ void glTexImage2D(GLenum target, GLint level, GLint, GLsizei width, GLsizei heig
     }
     emscripten_glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     emscripten_glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, outWidth, outHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                            rgba.data());
+                            rgba);
+    std::free(rgba);
     record->defined  = true;
     record->bordered = margin != 0;
     record->width    = width;

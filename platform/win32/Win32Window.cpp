@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 struct PlatformWindow {
     HWND handle;           // set by the first message the window receives
@@ -194,10 +193,13 @@ bool PlatformCreateContext(PlatformWindow* window) {
     // Full screen the picture is the display mode's 640x480; a window may ask for another.
     if (!window->fullScreen) {
         PictureSetting setting = {};
-        std::string error;
+        PictureRefusal refusal;
         if (!parsePictureSetting(std::getenv("QELV_PICTURE"), GetSystemMetrics(SM_CYSCREEN), &setting,
-                                 &error)) {
-            std::fprintf(stderr, "qelv: QELV_PICTURE %s; drawing the 640x480 picture\n", error.c_str());
+                                 &refusal)) {
+            // Plain writes: printf's formatting would bring its number conversions into the program.
+            std::fputs("qelv: QELV_PICTURE ", stderr);
+            std::fputs(refusal.text, stderr);
+            std::fputs("; drawing the 640x480 picture\n", stderr);
         }
         if (setting.samples > 1 &&
             pictureCreate(wglLookUp, setting.width, setting.height, depthBits, setting.samples)) {

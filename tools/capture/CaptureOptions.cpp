@@ -59,9 +59,10 @@ void ParseCaptureOptions(CommandLine& line, CaptureOptions& options) {
         if (line.is("--fps")) {
             line.number(1, 1000, options.fps);
         } else if (line.is("--size")) {
-            std::string size, why;
+            std::string size;
+            PictureRefusal why;
             if (line.text(size) && !parsePictureSize(size.c_str(), &options.width, &options.height, &why)) {
-                line.fail("--size " + why);
+                line.fail(std::string("--size ") + why.text);
             }
         } else if (line.is("--samples")) {
             line.number(1, 64, options.samples);
