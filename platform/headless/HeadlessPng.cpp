@@ -5,6 +5,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -33,8 +34,10 @@ bool writeRgbaPng(const char* path, const uint8_t* rgba, int32_t width, int32_t 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info  = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        const int why = errno; // of the write that failed, for the caller's message
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
+        errno = why;
         return false;
     }
     png_init_io(png, file);

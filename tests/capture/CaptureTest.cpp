@@ -333,6 +333,17 @@ TEST(CaptureTool, APositionTheFramesStepOverGivesTheNextFrameButOneTheSongSkipsF
     EXPECT_NE(run.status, 0) << run.messages;
     EXPECT_NE(run.messages.find("never reached 6:60"), std::string::npos) << run.messages;
     EXPECT_TRUE(readRgb(skipped).empty());
+
+    // The end scene's first row ends the show, but it is drawn: its frame is the picture.
+    const std::string last = path("end-scene.png");
+    std::remove(last.c_str());
+    // At 5 frames a second (0.2 s a frame against the 0.24 s of rows 16:62 and 16:63) a frame
+    // falls on one of the two.
+    run = runTool({"--song", song, "--fps", "5", "--at", "16:62", "--png", last});
+    EXPECT_EQ(run.status, 0) << run.messages;
+    EXPECT_NE(run.messages.find("wrote " + last + " at 16:6"), std::string::npos) << run.messages;
+    EXPECT_EQ(run.messages.find("never reached"), std::string::npos) << run.messages;
+    EXPECT_EQ(readRgb(last).size(), 640u * 480u * 3u);
 }
 
 TEST(CaptureTool, APositionNeverReachedABadOptionOrNoFfmpegFailsWithAMessage) {
@@ -341,6 +352,12 @@ TEST(CaptureTool, APositionNeverReachedABadOptionOrNoFfmpegFailsWithAMessage) {
     ToolRun run = runTool({"--song", song, "--at", "2:0", "--png", path("never.png"), "--to", "1:10"});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.messages.find("--at 2:0 lies past --to 1:10"), std::string::npos) << run.messages;
+
+    // A full disk: the PNG fails with the reason.
+    run = runTool({"--song", song, "--at", "1:0", "--png", "/dev/full"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.messages.find("/dev/full: cannot be written (No space left on device)"), std::string::npos)
+        << run.messages;
 
     run = runTool({"--fps", "zero"});
     EXPECT_NE(run.status, 0);
@@ -370,7 +387,7 @@ pid_t startRendering(const std::vector<std::string>& args, const std::string& lo
 std::string partFiles(const std::string& prefix) {
     const std::string list = path(prefix + "parts.txt");
     std::system(("ls '" + std::string(QELV_BINARY_DIR) + "' | grep '^capture-test-" + prefix +
-                 ".*\\.part-' > '" + list + "'")
+                 "\\.part-' > '" + list + "'")
                     .c_str());
     return readWholeFile(list);
 }
@@ -383,15 +400,54 @@ uint32_t littleEndian32(const std::string& bytes, size_t at) {
     return value;
 }
 
+// The files a stopped capture leaves: the message saying where it stopped, a WAV whose header
+// states the sound that is there, as long as the frames rendered, and a whole MP4 of that length.
+void expectWholeStoppedFiles(const std::string& prefix, const std::string& log, const std::string& video,
+                             const std::string& wav) {
+    // "stopped at 1:22 after 2.6 s of show; V and W hold that much"
+    const std::string messages = readWholeFile(log);
+    const size_t said          = messages.find("qelv-capture: stopped at ");
+    ASSERT_NE(said, std::string::npos) << prefix << ": " << messages;
+    int order = -1, row = -1;
+    double seconds = 0;
+    ASSERT_EQ(std::sscanf(messages.c_str() + said, "qelv-capture: stopped at %d:%d after %lf s of show",
+                          &order, &row, &seconds),
+              3)
+        << messages;
+    EXPECT_GT(seconds, 0.0);
+    EXPECT_NE(messages.find(video + " and " + wav + " hold that much"), std::string::npos) << messages;
+
+    const std::string bytes = readWholeFile(wav);
+    ASSERT_GT(bytes.size(), 44u) << prefix;
+    EXPECT_EQ(littleEndian32(bytes, 40), bytes.size() - 44) << prefix;
+    EXPECT_EQ(littleEndian32(bytes, 4), bytes.size() - 8) << prefix;
+    EXPECT_NEAR(static_cast<double>(bytes.size() - 44) / (44100 * 4), seconds, 0.05) << prefix;
+
+    const std::string probe = path(prefix + "-probe.txt");
+    ASSERT_EQ(std::system(("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + video + "' > '" +
+                           probe + "'")
+                              .c_str()),
+              0)
+        << prefix;
+    EXPECT_NEAR(std::atof(readWholeFile(probe).c_str()), seconds, 0.1) << prefix;
+    EXPECT_EQ(partFiles(prefix), "") << prefix;
+}
+
 } // namespace
 
-TEST(CaptureTool, SigintOrSigtermStopsAtTheFrameWithItsFilesFinished) {
+TEST(CaptureTool, SigintOrSigtermStopsAtTheFrameWithItsFilesFinishedEvenWhenSentTwiceAtOnce) {
     const std::string song = writeSong("silent-stopped.qxm", TimelineSong(6, 125, false));
+    // A second signal within a moment of the first is the same stop sent twice, as GNU timeout
+    // sends it (to the capture, then to its process group): it must not end the capture at once.
     const struct {
         int signal;
         int status;
+        int againAfterMs; // the same signal again this much later; -1: once
         const char* name;
-    } cases[] = {{SIGINT, 130, "int"}, {SIGTERM, 143, "term"}};
+    } cases[] = {
+        {SIGINT, 130, -1, "int"},        {SIGTERM, 143, -1, "term"},    {SIGTERM, 143, 1, "term-1ms"},
+        {SIGTERM, 143, 10, "term-10ms"}, {SIGINT, 130, 30, "int-30ms"},
+    };
     for (const auto& c : cases) {
         const std::string prefix = std::string("stopped-") + c.name;
         const std::string wav = path(prefix + ".wav"), video = path(prefix + ".mp4"),
@@ -402,40 +458,78 @@ TEST(CaptureTool, SigintOrSigtermStopsAtTheFrameWithItsFilesFinished) {
             startRendering({"--song", song, "--fps", "25", "--wav", wav, "--video", video}, log);
         ASSERT_GT(group, 0);
         ASSERT_EQ(kill(-group, c.signal), 0); // the whole group, as Ctrl-C at a terminal does
+        if (c.againAfterMs >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.againAfterMs));
+            kill(group, c.signal); // it may have ended already
+        }
         int status = 0;
         waitpid(group, &status, 0);
         ASSERT_TRUE(WIFEXITED(status)) << c.name;
         EXPECT_EQ(WEXITSTATUS(status), c.status) << c.name;
-
-        // "stopped at 1:22 after 2.6 s of show; V and W hold that much"
-        const std::string messages = readWholeFile(log);
-        const size_t said          = messages.find("qelv-capture: stopped at ");
-        ASSERT_NE(said, std::string::npos) << messages;
-        int order = -1, row = -1;
-        double seconds = 0;
-        ASSERT_EQ(std::sscanf(messages.c_str() + said, "qelv-capture: stopped at %d:%d after %lf s of show",
-                              &order, &row, &seconds),
-                  3)
-            << messages;
-        EXPECT_GT(seconds, 0.0);
-        EXPECT_NE(messages.find(video + " and " + wav + " hold that much"), std::string::npos) << messages;
-
-        // The WAV header states the sound that is there, as long as the frames rendered.
-        const std::string bytes = readWholeFile(wav);
-        ASSERT_GT(bytes.size(), 44u) << c.name;
-        EXPECT_EQ(littleEndian32(bytes, 40), bytes.size() - 44) << c.name;
-        EXPECT_EQ(littleEndian32(bytes, 4), bytes.size() - 8) << c.name;
-        EXPECT_NEAR(static_cast<double>(bytes.size() - 44) / (44100 * 4), seconds, 0.05) << c.name;
-
-        // The video is a whole MP4 of the same length.
-        const std::string probe = path(prefix + "-probe.txt");
-        ASSERT_EQ(std::system(("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + video +
-                               "' > '" + probe + "'")
-                                  .c_str()),
-                  0);
-        EXPECT_NEAR(std::atof(readWholeFile(probe).c_str()), seconds, 0.1) << c.name;
-        EXPECT_EQ(partFiles(prefix), "") << c.name;
+        expectWholeStoppedFiles(prefix, log, video, wav);
     }
+}
+
+// The real timeout command, whose one stop reaches the capture twice (here the two usually come
+// close enough to merge into one; on a slower machine they arrive apart, as the cases above send them).
+TEST(CaptureTool, ACaptureEndedByTimeoutKeepsAWholeVideoAndSoundtrack) {
+    const std::string song   = writeSong("silent-timeout.qxm", TimelineSong(6, 125, false));
+    const std::string prefix = "timeout";
+    const std::string wav = path(prefix + ".wav"), video = path(prefix + ".mp4"), log = path(prefix + ".log");
+    std::remove(wav.c_str());
+    std::remove(video.c_str());
+    const pid_t pid = spawnChild({"timeout", "--preserve-status", "1.5", Tool, "--song", song, "--fps", "25",
+                                  "--wav", wav, "--video", video},
+                                 {}, {.log = log, .logErrorsOnly = true, .ownGroup = true});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 143) << readWholeFile(log);
+    expectWholeStoppedFiles(prefix, log, video, wav);
+}
+
+// A second stop sent a while after the first is the person's "now": the capture ends at once, and
+// what it had written keeps its ".part-" names. The ffmpeg here reads everything and then takes
+// its time to end, so that the capture is still finishing when the second stop comes.
+TEST(CaptureTool, ASecondStopASecondLaterEndsTheCaptureAtOnce) {
+    const std::string song   = writeSong("silent-stopped-late.qxm", TimelineSong(6, 125, false));
+    const std::string prefix = "stopped-late";
+    const std::string wav = path(prefix + ".wav"), video = path(prefix + ".mp4"), log = path(prefix + ".log");
+    const std::string bin = path(prefix + "-bin"), ffmpegPid = path(prefix + "-ffmpeg.pid");
+    std::remove(wav.c_str());
+    std::remove(video.c_str());
+    std::system(("mkdir -p '" + bin + "'").c_str());
+    {
+        std::ofstream ffmpeg(bin + "/ffmpeg");
+        ffmpeg << "#!/bin/sh\nexec >/dev/null 2>&1\necho $$ > '" << ffmpegPid
+               << "'\ncat <&3 & cat <&4\nwait\nexec sleep 20\n";
+    }
+    std::system(("chmod +x '" + bin + "/ffmpeg'").c_str());
+    const std::vector<std::string> args = {Tool,    "--song", song,      "--fps", "25",
+                                           "--wav", wav,      "--video", video};
+    const pid_t group                   = spawnChild(args, {"PATH=" + bin + ":/usr/bin:/bin"},
+                                                     {.log = log, .logErrorsOnly = true, .ownGroup = true});
+    ASSERT_GT(group, 0);
+    for (int tries = 0; tries < 600 && readWholeFile(log).find(" frame ") == std::string::npos; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(kill(group, SIGTERM), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_EQ(kill(group, SIGTERM), 0);
+    int status = 0;
+    waitpid(group, &status, 0);
+    if (const int pid = std::atoi(readWholeFile(ffmpegPid).c_str()); pid > 0) {
+        kill(pid, SIGKILL); // the stand-in for ffmpeg, sleeping in a group of its own
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << readWholeFile(log);
+    EXPECT_FALSE(pathExists(wav));
+    EXPECT_FALSE(pathExists(video));
+    const std::string parts = partFiles(prefix);
+    EXPECT_NE(parts.find(".wav\n"), std::string::npos) << parts;
+    std::system(
+        ("rm -rf '" + bin + "' '" + std::string(QELV_BINARY_DIR) + "'/capture-test-stopped-late.part-*")
+            .c_str());
 }
 
 TEST(CaptureTool, AfterSigkillNoFileTakesItsOwnName) {

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -67,14 +68,33 @@ struct Capture {
     ModulePlayer record;             // the player's record for the capture
     ModulePlayer dryRecord;          // the player's record for the silent run beforehand
     volatile std::sig_atomic_t stopSignal = 0; // the signal that asked the capture to stop, or 0
+    int64_t stopAt                        = 0; // when it came, nanoseconds of CLOCK_MONOTONIC
 };
 
 Capture capture;
 
 constexpr int64_t SoundRate = 44100; // frames a second
 
+// A stop repeated this soon is the same stop sent twice (GNU timeout signals the capture and then
+// its process group; a shell may pass one Ctrl-C on as well): 1 s, in nanoseconds.
+constexpr int64_t SameStopNanoseconds = 1000000000;
+
+// The first SIGINT or SIGTERM asks the capture to stop at the frame it is on; a second one sent
+// later than SameStopNanoseconds ends it at once, as the signal's default would. Both signals are
+// blocked while this runs, so the handler never races itself.
 void onStopSignal(int signal) {
-    capture.stopSignal = signal;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t nanoseconds = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    if (capture.stopSignal == 0) {
+        capture.stopAt     = nanoseconds;
+        capture.stopSignal = signal;
+        return;
+    }
+    if (nanoseconds - capture.stopAt >= SameStopNanoseconds) {
+        std::signal(signal, SIG_DFL);
+        raise(signal);
+    }
 }
 
 // One message line on standard error, after the progress line if one is showing.
@@ -214,8 +234,45 @@ bool finishStreams(std::vector<std::string>& finished) {
     std::_Exit(status);
 }
 
+// The picture drawn so far as a PNG file, put in place only when whole.
+bool writePicture(const std::string& path, std::string& error);
+
+// Writes the --at frame once the frame just drawn stands at the position, or is the first one past
+// it when a low frame rate stepped over it. A position the song itself never plays (one a pattern
+// break skips) has no picture. Ends the capture when the PNG was its only output.
+void takeAtFrame() {
+    const CaptureOptions& options = capture.options;
+    if (!options.atGiven || capture.pngWritten) {
+        return;
+    }
+    const bool atReached =
+        capture.position.order == options.at.order && capture.position.row == options.at.row;
+    const bool atCrossed = capture.frame > 0 && SongPosBefore(capture.previous, options.at) &&
+                           SongPosBefore(options.at, capture.position);
+    if (atCrossed && !capture.atPlayed) {
+        finishCapture(CaptureEnd::AtSkipped);
+    }
+    if (!atReached && !atCrossed) {
+        return;
+    }
+    std::string error;
+    if (!writePicture(options.png, error)) {
+        say("%s", error.c_str());
+        finishCapture(CaptureEnd::Failed);
+    }
+    capture.pngWritten = true;
+    say("wrote %s at %s%s", options.png.c_str(), positionText(capture.position).c_str(),
+        atReached ? "" : " (the first frame after the position asked for)");
+    const bool pngOnly =
+        options.framesDir.empty() && options.video.empty() && options.wav.empty() && !options.toGiven;
+    if (pngOnly) {
+        finishCapture(CaptureEnd::PngWritten);
+    }
+}
+
 // The end scene ends the show here, after its frame was drawn (and never shown).
 void exitHook(int32_t) {
+    takeAtFrame(); // the end scene's first row is a position the show reaches
     finishCapture(CaptureEnd::ShowEnded, "the end scene ended the show");
 }
 
@@ -233,14 +290,13 @@ int64_t captureProc(PlatformWindow* window, PlatformMessage message, int64_t, in
     return 0;
 }
 
-// The picture drawn so far as a PNG file, put in place only when whole.
 bool writePicture(const std::string& path, std::string& error) {
     OutputFile out;
     if (!OutputOpen(out, path, error)) {
         return false;
     }
     if (!headlessWritePng(out.writing.c_str())) {
-        error = path + ": cannot be written";
+        error = path + ": cannot be written (" + std::strerror(errno) + ")";
         OutputAbandon(out);
         return false;
     }
@@ -357,8 +413,9 @@ int main(int argc, char** argv) {
     }
     struct sigaction stop = {};
     stop.sa_handler       = onStopSignal;
-    stop.sa_flags         = SA_RESETHAND; // a second signal ends the capture at once
     sigemptyset(&stop.sa_mask);
+    sigaddset(&stop.sa_mask, SIGINT);
+    sigaddset(&stop.sa_mask, SIGTERM);
     sigaction(SIGINT, &stop, nullptr);
     sigaction(SIGTERM, &stop, nullptr);
 
@@ -386,8 +443,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    const bool pngOnly =
-        options.framesDir.empty() && options.video.empty() && options.wav.empty() && !options.toGiven;
     capture.started               = WallClock::now();
     capture.lastProgress          = capture.started;
     const int64_t countsPerSecond = PlatformClockFrequency();
@@ -395,27 +450,7 @@ int main(int argc, char** argv) {
         capture.position = SongPosUnpack(AudioHeardPosition());
         ShowFrame();
 
-        // The frame at the position, or the first one past it when a low frame rate stepped over
-        // it. A position the song itself never plays (one a pattern break skips) has no picture.
-        const bool atReached =
-            capture.position.order == options.at.order && capture.position.row == options.at.row;
-        const bool atCrossed = capture.frame > 0 && SongPosBefore(capture.previous, options.at) &&
-                               SongPosBefore(options.at, capture.position);
-        if (options.atGiven && !capture.pngWritten && atCrossed && !capture.atPlayed) {
-            finishCapture(CaptureEnd::AtSkipped);
-        }
-        if (options.atGiven && !capture.pngWritten && (atReached || atCrossed)) {
-            if (!writePicture(options.png, error)) {
-                say("%s", error.c_str());
-                finishCapture(CaptureEnd::Failed);
-            }
-            capture.pngWritten = true;
-            say("wrote %s at %s%s", options.png.c_str(), positionText(capture.position).c_str(),
-                atReached ? "" : " (the first frame after the position asked for)");
-            if (pngOnly) {
-                finishCapture(CaptureEnd::PngWritten);
-            }
-        }
+        takeAtFrame();
 
         // The sound this frame covers.
         const int64_t soundStart = capture.frame * SoundRate / options.fps;

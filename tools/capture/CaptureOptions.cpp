@@ -49,7 +49,8 @@ const char* CaptureUsage() {
            "  -h, --help           this text\n"
            "\n"
            "With no output option it renders the whole show to qelv.mp4. Progress goes to standard\n"
-           "error. Ctrl-C or SIGTERM stops at the frame being drawn and finishes the files so far.\n"
+           "error. Ctrl-C or SIGTERM stops at the frame being drawn and finishes the files so far;\n"
+           "another one a second or more later ends it at once.\n"
            "Files are written under a temporary name and take their own only when whole.\n";
 }
 

@@ -9,8 +9,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -81,8 +83,9 @@ void pngWorker() {
         if (!OutputOpen(file, path, error)) {
             fail(error);
         } else if (!writeRgbaPng(file.writing.c_str(), s.bytes, out.width, out.height, false, true)) {
+            const std::string why = std::strerror(errno);
             OutputAbandon(file);
-            fail(path + ": cannot be written");
+            fail(path + ": cannot be written (" + why + ")");
         } else if (!OutputCommit(file, error)) {
             fail(error);
         }
