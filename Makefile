@@ -2,8 +2,9 @@
 # every test; `make install` installs the show and its tools under PREFIX; `make windows`
 # cross-compiles qelv.exe; `make web` builds the web show into build/web and `make web-serve` serves
 # it on 127.0.0.1; `make bench` runs the benchmarks; `make fuzz` runs the fuzz targets for
-# FUZZ_SECONDS seconds each (default 180) and fails on any finding. Each first installs the Debian
-# packages it needs on a fresh Debian 12 machine.
+# FUZZ_SECONDS seconds each (default 180) and fails on any finding; `make format` lays out the C++
+# files. Each first installs the Debian packages it needs on a fresh Debian 12 machine (its groups of
+# scripts/packages.txt; `make test` and `make deps` all of them).
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 BUILD := build/release
@@ -18,34 +19,40 @@ export JOBS
 
 FUZZ_SECONDS ?= 180
 
-.PHONY: deps build run test install bench fuzz windows web web-serve clean
+.PHONY: deps build run test install bench fuzz windows web web-serve format clean
 
 deps:
 	@scripts/install-deps.sh
 
-build: deps
+build:
+	@scripts/install-deps.sh run test
 	@scripts/build.sh release
 
-run: deps
-	@scripts/build.sh release $(SHOW_TARGETS)
+run:
+	@scripts/install-deps.sh run
+	@scripts/build.sh show $(SHOW_TARGETS)
 	@scripts/run-show.sh $(BUILD)
 
 test: deps
 	@scripts/run-tests.sh
 
-install: deps
-	@scripts/build.sh release $(INSTALL_TARGETS)
+install:
+	@scripts/install-deps.sh run
+	@scripts/build.sh show $(INSTALL_TARGETS)
 	@scripts/install.sh $(BUILD) "$(PREFIX)"
 
-windows: deps
+windows:
+	@scripts/install-deps.sh run windows
 	@scripts/build.sh windows qelv
 	@cp $(WINDOWS_BUILD)/qelv.exe qelv.exe
 	@echo "qelv: wrote $(CURDIR)/qelv.exe"
 
-fuzz: deps
+fuzz:
+	@scripts/install-deps.sh run fuzz
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz.sh
 
-web: deps
+web:
+	@scripts/install-deps.sh run web
 	@scripts/build.sh web qelv-web
 	@echo "qelv: wrote $(CURDIR)/$(WEB_SITE)"
 	@scripts/web-site.py sizes $(WEB_SITE)
@@ -55,6 +62,12 @@ web-serve: web
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+
+# Lays out every C++ file of the project by .clang-format.
+format:
+	@scripts/install-deps.sh format
+	@find bench data geometry music platform runtime scenes tests tools \( -name '*.cpp' -o -name '*.h' \) \
+		-exec clang-format -i {} +
 
 clean:
 	rm -rf build qelv.exe

@@ -2,8 +2,10 @@
 # Configures one of the project's build directories and builds the named targets (everything when
 # none is named), printing a short progress: a line per finished target and, on a terminal, the step
 # under way on one line of its own. Compiler messages, failed commands and CMake's errors pass in full.
-# Use: scripts/build.sh release|sanitizers|windows|web [TARGET...]
-#   release     build/release, Release, with the benchmarks (make run, make install, make test)
+# Use: scripts/build.sh release|show|sanitizers|windows|web [TARGET...]
+#   release     build/release, Release, with the tests and the benchmarks (make build, make test)
+#   show        build/release, without the tests and benchmarks unless it has them already (make run,
+#               make install)
 #   sanitizers  build/sanitize, Debug with AddressSanitizer and UndefinedBehaviorSanitizer (make test)
 #   windows     build/windows, Release, cross-compiled with MinGW-w64 (make windows)
 #   web         build/emscripten, Release, with emscripten, writing the web show to build/web (make web)
@@ -13,7 +15,13 @@ jobs="${JOBS:-$(nproc)}"
 
 configure=(cmake)
 case "${1:-}" in
-release) dir="$top/build/release" args=(-DCMAKE_BUILD_TYPE=Release -DQELV_BUILD_BENCH=ON) ;;
+release) dir="$top/build/release" args=(-DCMAKE_BUILD_TYPE=Release -DQELV_BUILD_TESTS=ON -DQELV_BUILD_BENCH=ON) ;;
+show)
+    # build/release as the show and its tools need it: a first configuration leaves out the tests and
+    # the benchmarks (and so their packages); one that has them keeps them.
+    dir="$top/build/release" args=(-DCMAKE_BUILD_TYPE=Release)
+    [ -f "$dir/CMakeCache.txt" ] || args+=(-DQELV_BUILD_TESTS=OFF -DQELV_BUILD_BENCH=OFF)
+    ;;
 sanitizers) dir="$top/build/sanitize" args=(-DCMAKE_BUILD_TYPE=Debug -DQELV_SANITIZE=ON -DQELV_BUILD_BENCH=OFF) ;;
 windows) dir="$top/build/windows" args=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release) ;;
 web)
@@ -24,7 +32,7 @@ web)
     export NODE_PATH=/usr/share/nodejs
     ;;
 *)
-    echo "usage: scripts/build.sh release|sanitizers|windows|web [TARGET...]" >&2
+    echo "usage: scripts/build.sh release|show|sanitizers|windows|web [TARGET...]" >&2
     exit 2
     ;;
 esac

@@ -35,7 +35,8 @@ list_name="scripts/packages.txt"
 
 # --- The packages a fresh machine gets: the list, the base system (Essential and required packages,
 # and apt) and, transitively, whatever those depend on as installed here.
-listed="$(sed 's/#.*//' "$packages" | tr -s ' \t' '\n\n' | grep -v '^$')"
+# Every package of every group ([name] lines start the groups), each once.
+listed="$(sed 's/#.*//' "$packages" | tr -s ' \t' '\n\n' | grep -v -e '^$' -e '^\[.*\]$' | sort -u)"
 allowed="$(
     dpkg-query -W -f='${db:Status-Abbrev}\t${Package}\t${Essential}\t${Priority}\t${Provides}\t${Pre-Depends}, ${Depends}\n' |
         awk -F'\t' -v listed="$listed" '
