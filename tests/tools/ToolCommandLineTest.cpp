@@ -162,6 +162,10 @@ TEST_F(ToolCommandLine, EachBadCommandLineGetsItsStatusAndMessage) {
         {Capture, {"--fps", "0"}, 2, "--fps wants a whole number from 1 to 1000, not \"0\""},
         {Capture, {"--fps=30x"}, 2, "--fps wants a whole number from 1 to 1000, not \"30x\""},
         {Capture, {"--png", "--at", "7:0"}, 2, "--png needs a value"},
+        {Capture, {"--fps", "-1"}, 2, "--fps wants a whole number from 1 to 1000, not \"-1\", which is negative"},
+        {Capture, {"--fps=-30"}, 2, "not \"-30\", which is negative"},
+        {Capture, {"--at", "-3:0", "--png", "x.png"}, 2, "--at wants ORDER:ROW, each a whole number from 0 to 255 (for example 7:0), not \"-3:0\", which is negative"},
+        {Song, {"wav", "-o", "{work}/w.wav", "--from", "-2"}, 2, "--from wants a whole number from 0 to 255, not \"-2\", which is negative", nullptr, {}, "{work}/w.wav"},
         {Capture, {"--at", "7:0"}, 2, "--at and --png go together"},
         {Capture, {"--at", "7:256", "--png", "x.png"}, 2, "--at wants ORDER:ROW"},
         {Capture, {"--to", "4294967296:0"}, 2, "not \"4294967296:0\""},
@@ -247,4 +251,41 @@ TEST_F(ToolCommandLine, EachBadCommandLineGetsItsStatusAndMessage) {
     std::system(
         ("ls '" + Work + "' '" + Work + "/used-frames' | grep -c '\\.part-' > '" + left + "'").c_str());
     EXPECT_EQ(readWholeFile(left), "0\n");
+}
+
+// Standard output that cannot be written is a failure with its reason, whatever the tool printed
+// there: its usage, a song's description, the level table of a render.
+TEST(ToolStandardOutput, StandardOutputThatCannotBeWrittenFailsWithTheReason) {
+    // A folder of its own: the fixture above clears its own when its tests start, side by side.
+    const std::string work = std::string(QELV_BINARY_DIR) + "/tools-full-test";
+    mkdir(work.c_str(), 0777);
+    writeFile(work + "/song.qxm", TimelineSong(6, 125, false));
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        const char* name; // how the message begins
+    } runs[] = {
+        {Capture, {"--help"}, "qelv-capture"},
+        {Song, {"--help"}, "qelv-song"},
+        {Song, {"info", work + "/song.qxm"}, "qelv-song info"},
+        {Song, {"wav", work + "/song.qxm", "-o", work + "/out.wav", "--to", "1:2"}, "qelv-song wav"},
+        {MeshGen, {"--help"}, "qelv-meshgen"},
+        {GlyphGen, {"--help"}, "qelv-glyphgen"},
+        {FlowerGen, {"--help"}, "qelv-flowergen"},
+        {Windowed, {"--help"}, "qelv-windowed"},
+    };
+    const std::string errors = work + "/stderr.txt";
+    for (const auto& r : runs) {
+        std::vector<std::string> all = {Build + "/" + r.program};
+        all.insert(all.end(), r.args.begin(), r.args.end());
+        const pid_t pid = spawnChild(all, {}, {.log = errors, .logErrorsOnly = true, .outputLog = "/dev/full"});
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        const std::string said = readWholeFile(errors);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << r.name << "\n" << said;
+        EXPECT_NE(said.find(std::string(r.name) + ": standard output cannot be written (No space left on device)\n"),
+                  std::string::npos)
+            << said;
+    }
 }

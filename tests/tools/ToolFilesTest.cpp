@@ -181,7 +181,11 @@ TEST(CommandLineReader, ReadsOptionsValuesAndPositionalWordsAsTheyStand) {
         {{"--fps=30", "--", "--fps", "-"}, "fps=30 word=--fps word=- "},
         {{"--at", "16:63", "--at=0:255"}, "at=16:63 at=0:255 "},
         {{"--fps", "+3"}, "mistake: --fps wants a whole number from 1 to 1000, not \"+3\""},
-        {{"--fps", "-3"}, "mistake: --fps needs a value"},
+        {{"--fps", "-3"}, "mistake: --fps wants a whole number from 1 to 1000, not \"-3\", which is negative"},
+        {{"--fps", "--at"}, "mistake: --fps needs a value"},
+        {{"--at", "-1:0"},
+         "mistake: --at wants ORDER:ROW, each a whole number from 0 to 255 (for example "
+         "7:0), not \"-1:0\", which is negative"},
         {{"--fps", "999999999999999999999"},
          "mistake: --fps wants a whole number from 1 to 1000, not "
          "\"999999999999999999999\""},

@@ -2,6 +2,8 @@
 // read, and reporting the usage or the first mistake.
 #include "tools/common/CommandLine.h"
 
+#include "tools/common/StandardOutput.h"
+
 #include <cstdio>
 
 namespace {
@@ -27,6 +29,20 @@ bool parseWhole(const std::string& text, int64_t low, int64_t high, int64_t& val
     return value >= low && value <= high;
 }
 
+// "-" followed by digits alone (and perhaps ":digits", a position): a value given negative, not an
+// option.
+bool looksNegative(const std::string& word) {
+    if (word.size() < 2 || word[0] != '-' || word[1] < '0' || word[1] > '9') {
+        return false;
+    }
+    for (size_t at = 1; at < word.size(); ++at) {
+        if ((word[at] < '0' || word[at] > '9') && word[at] != ':' && word[at] != '-') {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::string Quoted(const std::string& value) {
@@ -47,6 +63,7 @@ std::string Quoted(const std::string& value) {
 CommandLine::CommandLine(std::string programName, std::string usageText, int argc, const char* const* argv,
                          int first)
     : program(std::move(programName)), usage(std::move(usageText)) {
+    WatchStandardOutput(program);
     for (int i = first; i < argc; ++i) {
         words.emplace_back(argv[i]);
     }
@@ -120,15 +137,24 @@ bool CommandLine::text(std::string& value) {
     return true;
 }
 
+bool CommandLine::negativeValue(std::string& value) {
+    if (hasAttached || optionsEnded || following >= words.size() || !looksNegative(words[following])) {
+        return text(value);
+    }
+    value = words[following++];
+    return true;
+}
+
 bool CommandLine::number(int64_t low, int64_t high, int32_t& value) {
     std::string given;
-    if (!text(given)) {
+    if (!(low < 0 ? text(given) : negativeValue(given))) {
         return false;
     }
     int64_t parsed = 0;
     if (!parseWhole(given, low, high, parsed)) {
         fail(optionName + " wants a whole number from " + std::to_string(low) + " to " +
-             std::to_string(high) + ", not " + Quoted(given));
+             std::to_string(high) + ", not " + Quoted(given) +
+             (looksNegative(given) ? ", which is negative" : ""));
         return false;
     }
     value = static_cast<int32_t>(parsed);
@@ -137,7 +163,12 @@ bool CommandLine::number(int64_t low, int64_t high, int32_t& value) {
 
 bool CommandLine::position(SongPos& value) {
     std::string given;
-    if (!text(given)) {
+    if (!negativeValue(given)) {
+        return false;
+    }
+    if (looksNegative(given)) {
+        fail(optionName + " wants ORDER:ROW, each a whole number from 0 to 255 (for example 7:0), not " +
+             Quoted(given) + ", which is negative");
         return false;
     }
     const size_t colon = given.find(':');

@@ -66,6 +66,9 @@ class CommandLine {
   private:
     // An option given "=value" that took none.
     void checkUnusedValue();
+    // As text(), but a following word that is a negative number ("-1", "-3:0") is the value, so
+    // that the mistake named is its sign rather than a missing value.
+    bool negativeValue(std::string& value);
 
     std::string program;
     std::string usage;

@@ -1,6 +1,7 @@
 // Offline rendering through the player: PlayerLoad on a copy of the image, PlayerStart, then
 // PlayerMix in short chunks (single frames on the last row, so the render ends on the row's
-// boundary to within a frame), each chunk saturated by ClipToPcm16 as the audio thread does.
+// boundary to within a frame), each chunk saturated by ClipToPcm16 as the audio thread does, and
+// kept or handed to the caller's sink.
 #include "tools/song/SongRender.h"
 
 #include "music/AudioOutput.h"
@@ -11,7 +12,7 @@
 #include <memory>
 
 bool RenderSong(const std::vector<uint8_t>& image, const RenderRequest& request, RenderResult& result,
-                std::string& error) {
+                std::string& error, const RenderSink& sink) {
     result = RenderResult{};
     std::vector<uint8_t> copy(image);
     auto record = std::make_unique<ModulePlayer>(); // zero-filled
@@ -49,9 +50,16 @@ bool RenderSong(const std::vector<uint8_t>& image, const RenderRequest& request,
                 ++result.saturated;
         }
         ClipToPcm16(mix, pcm, static_cast<uint32_t>(2 * n));
-        for (int32_t i = 0; i < 2 * n; ++i)
-            result.pcm.push_back(pcm[i]);
+        if (sink) {
+            if (!sink(pcm, static_cast<uint32_t>(n), position, error)) {
+                PlayerStop();
+                return false;
+            }
+        } else {
+            result.pcm.insert(result.pcm.end(), pcm, pcm + 2 * n);
+        }
         frames += static_cast<uint64_t>(n);
+        result.frames = frames;
     }
     PlayerStop();
     error = "the song did not reach " + std::to_string(request.toOrder) + ":" +

@@ -18,6 +18,8 @@
 #include "tools/song/SongRender.h"
 #include "tools/song/XmExport.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include <algorithm>
@@ -286,40 +288,82 @@ int wav(CommandLine& line) {
     if (const int usage = line.finish(); usage >= 0) {
         return usage;
     }
+    // A file that cannot be written at an offset (a pipe, a device) gets the length in its header
+    // from a silent render beforehand; a plain file has it written in at the end.
+    struct stat target  = {};
+    const bool seekable = stat(command.output.c_str(), &target) != 0 || S_ISREG(target.st_mode);
     RenderResult result;
     std::string error;
-    if (!RenderSong(image, request, result, error))
-        return fail(songName(command.input) + ": " + error);
-    if (!WriteWavFile(command.output, result.pcm, error))
+    uint64_t expectedValues = 0;
+    if (!seekable) {
+        if (!RenderSong(image, request, result, error,
+                        [](const int16_t*, uint32_t, uint16_t, std::string&) { return true; }))
+            return fail(songName(command.input) + ": " + error);
+        expectedValues = result.frames * 2;
+    }
+
+    // The sound streams into the file through a small buffer while each order's level adds up.
+    struct OrderLevel {
+        int32_t order;
+        double sum;   // of the squared 16-bit values
+        int32_t peak; // largest magnitude of the 16-bit values
+    };
+    std::vector<OrderLevel> levels;
+    std::vector<int16_t> buffered;
+    constexpr size_t BufferValues = 2 * 4096;
+    buffered.reserve(BufferValues);
+    WavWriter wav;
+    bool writeFailed = false;
+    if (!WavBegin(wav, command.output, error, expectedValues))
         return fail(error, FileStatus);
-    const size_t frames = result.pcm.size() / 2;
-    std::printf("%s: %zu frames, %.2f s, %zu rows; mix peak %d, %llu of %zu values saturated (%.4f%%)\n",
-                command.output.c_str(), frames, static_cast<double>(frames) / 44100.0,
-                result.positions.size(), result.peak, static_cast<unsigned long long>(result.saturated),
-                result.pcm.size(),
-                result.pcm.empty()
-                    ? 0.0
-                    : 100.0 * static_cast<double>(result.saturated) / static_cast<double>(result.pcm.size()));
+    const auto take = [&](const int16_t* pcm, uint32_t frames, uint16_t position, std::string& why) {
+        const int32_t order = SongPosUnpack(position).order;
+        if (levels.empty() || levels.back().order != order)
+            levels.push_back({order, 0.0, 0});
+        OrderLevel& level = levels.back();
+        for (uint32_t k = 0; k < 2 * frames; ++k) {
+            level.sum += static_cast<double>(pcm[k]) * pcm[k];
+            level.peak = std::max(level.peak, std::abs(static_cast<int32_t>(pcm[k])));
+        }
+        buffered.insert(buffered.end(), pcm, pcm + 2 * frames);
+        if (buffered.size() < BufferValues)
+            return true;
+        writeFailed = !WavAppend(wav, buffered.data(), buffered.size(), why);
+        buffered.clear();
+        return !writeFailed;
+    };
+    if (!RenderSong(image, request, result, error, take)) {
+        WavAbandon(wav);
+        return writeFailed ? fail(error, FileStatus) : fail(songName(command.input) + ": " + error);
+    }
+    if (!WavAppend(wav, buffered.data(), buffered.size(), error)) {
+        WavAbandon(wav);
+        return fail(error, FileStatus);
+    }
+    if (!WavFinish(wav, error))
+        return fail(error, FileStatus);
+
+    const uint64_t frames = result.frames;
+    const uint64_t values = 2 * frames;
+    std::printf("%s: %llu frames, %.2f s, %zu rows; mix peak %d, %llu of %llu values saturated (%.4f%%)\n",
+                command.output.c_str(), static_cast<unsigned long long>(frames),
+                static_cast<double>(frames) / 44100.0, result.positions.size(), result.peak,
+                static_cast<unsigned long long>(result.saturated), static_cast<unsigned long long>(values),
+                values == 0 ? 0.0
+                            : 100.0 * static_cast<double>(result.saturated) / static_cast<double>(values));
     // Level of each order: RMS and peak of the 16-bit output, in dB of full scale.
     std::printf("order  start s  rows   RMS dBFS  peak dBFS\n");
     size_t i = 0;
-    while (i < result.positions.size()) {
-        const int32_t order = SongPosUnpack(result.positions[i]).order;
-        size_t j            = i;
-        while (j < result.positions.size() && SongPosUnpack(result.positions[j]).order == order)
+    for (const OrderLevel& level : levels) {
+        size_t j = i;
+        while (j < result.positions.size() && SongPosUnpack(result.positions[j]).order == level.order)
             ++j;
-        const size_t from = result.rowFrames[i],
-                     to   = j < result.rowFrames.size() ? result.rowFrames[j] : frames;
-        double sum        = 0;
-        int peak          = 0;
-        for (size_t k = 2 * from; k < 2 * to; ++k) {
-            sum += static_cast<double>(result.pcm[k]) * result.pcm[k];
-            peak = std::max(peak, std::abs(static_cast<int>(result.pcm[k])));
-        }
-        const double rms = to > from ? std::sqrt(sum / static_cast<double>(2 * (to - from))) : 0.0;
-        std::printf("%5d  %7.2f  %4zu  %9.1f  %9.1f\n", order, static_cast<double>(from) / 44100.0, j - i,
-                    rms > 0 ? 20.0 * std::log10(rms / 32768.0) : -999.0,
-                    peak > 0 ? 20.0 * std::log10(peak / 32768.0) : -999.0);
+        const uint64_t from = result.rowFrames[i],
+                       to   = j < result.rowFrames.size() ? result.rowFrames[j] : frames;
+        const double rms    = to > from ? std::sqrt(level.sum / static_cast<double>(2 * (to - from))) : 0.0;
+        std::printf("%5d  %7.2f  %4zu  %9.1f  %9.1f\n", level.order, static_cast<double>(from) / 44100.0,
+                    j - i, rms > 0 ? 20.0 * std::log10(rms / 32768.0) : -999.0,
+                    level.peak > 0 ? 20.0 * std::log10(level.peak / 32768.0) : -999.0);
         i = j;
     }
     return 0;
