@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include "data/SongImage.h"
-#include "music/AudioOutput.h"
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
 #include "platform/PlatformClock.h"
@@ -13,6 +12,7 @@
 #include "platform/gl/PictureFramebuffer.h"
 #include "platform/headless/HeadlessContext.h"
 #include "runtime/ShowDispatch.h"
+#include "runtime/ShowStep.h"
 
 #include "platform/gl/GlHeaders.h"
 
@@ -35,13 +35,12 @@ constexpr int32_t LeadInFps      = 20; // frames a second on the way to a positi
 constexpr int32_t TimedFps       = 60; // frames a second while timing
 constexpr int32_t WarmUpFrames   = 2;  // drawn at a new shape before timing
 constexpr int32_t FramesPerShape = 20; // timed
-constexpr int64_t SoundRate      = 44100;
 
 struct ShowRun {
     bool started = false;
     ModulePlayer player;
-    std::vector<int32_t> mix;
-    SongPos reached = {0, 0}; // the last position led to
+    ShowSteps steps = {0, 0, 0}; // at the frame rate of the frames being stepped (0: none yet)
+    SongPos reached = {0, 0};    // the last position led to
 };
 
 ShowRun run;
@@ -70,16 +69,15 @@ void startShow() {
     PlayerStart(1);
 }
 
-// Draws one frame at the song position, then mixes the sound and steps the clock for 1/fps s.
+// Draws one frame at the song position, then mixes the sound and steps the clock for 1/fps s; a new
+// frame rate goes on from the clock as it stands.
 void frame(int32_t fps) {
-    ShowFrame();
-    const int64_t frames = SoundRate / fps;
-    run.mix.resize(static_cast<size_t>(AudioMixChunkFrames) * 2);
-    for (int64_t done = 0; done < frames; done += AudioMixChunkFrames) {
-        const int64_t chunk = frames - done < AudioMixChunkFrames ? frames - done : AudioMixChunkFrames;
-        PlayerMix(static_cast<int32_t>(chunk), run.mix.data());
+    if (run.steps.fps != fps) {
+        ShowStepBegin(run.steps, fps);
     }
-    PlatformClockStep(PlatformClockFrequency() / fps);
+    ShowStepDraw(run.steps, ShowStepPosition());
+    ShowStepMix(run.steps, nullptr);
+    ShowStepNext(run.steps);
 }
 
 void setShape(const PictureShape& shape) {

@@ -7,7 +7,6 @@
 #include "platform/entry/WebSteppedShow.h"
 
 #include "data/SongImage.h"
-#include "music/AudioOutput.h"
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
 #include "platform/PlatformClock.h"
@@ -17,6 +16,7 @@
 #include "platform/web/WebGl.h"
 #include "runtime/ShowDispatch.h"
 #include "runtime/ShowMain.h"
+#include "runtime/ShowStep.h"
 
 #include <emscripten/emscripten.h>
 
@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int64_t SteppedFps       = 60;
+constexpr int32_t SteppedFps       = ShowStepDefaultFps;
 constexpr int32_t ShotCapacity     = 64;
 constexpr int32_t DefaultLead      = 120; // frames drawn before a shot
 constexpr double YieldMilliseconds = 50;  // work between two turns of the browser
@@ -36,10 +36,10 @@ struct SteppedShow {
     int32_t shotCount;
     int32_t nextShot; // index of the next shot to take
     int32_t lead;
-    int64_t frame;    // being drawn
+    ShowSteps steps;  // frame: the one being drawn
     SongPos position; // of the frame being drawn
     ModulePlayer player;
-    int32_t mix[2 * AudioMixChunkFrames]; // one chunk of the frame's sound, thrown away
+    PlatformWindow* window;
 };
 
 SteppedShow stepped = {};
@@ -50,7 +50,7 @@ EM_JS(void, webSteppedNews, (const char* text), { qelvPage.news(UTF8ToString(tex
 void news(const char* what) {
     char text[160];
     std::snprintf(text, sizeof text, "qelv: at %d:%d %s, frame %lld", stepped.position.order,
-                  stepped.position.row, what, static_cast<long long>(stepped.frame));
+                  stepped.position.row, what, static_cast<long long>(stepped.steps.frame));
     webSteppedNews(text);
 }
 
@@ -121,29 +121,21 @@ void webRunSteppedShow(int argc, char** argv) {
     PlatformClockUseSteps();
     exitStepSet(endHook);
     PlatformRegisterClass("qelv", steppedProc);
-    PlatformCreateWindow("qelv", "qelv", 640, 480, false);
+    stepped.window = PlatformCreateWindow("qelv", "qelv", 640, 480, false);
     PlayerStart(1);
-    const int64_t countsPerSecond = PlatformClockFrequency();
-    double lastYield              = emscripten_get_now();
-    for (stepped.frame = 0;; ++stepped.frame) {
-        stepped.position = SongPosUnpack(AudioHeardPosition());
-        webGlSkipDrawing(!drawnFrame(stepped.frame));
-        ShowFrame();
-        if (stepped.nextShot < stepped.shotCount && stepped.shots[stepped.nextShot] == stepped.frame) {
-            webTakeShot(static_cast<int>(stepped.frame), stepped.position.order, stepped.position.row);
+    double lastYield = emscripten_get_now();
+    for (ShowStepBegin(stepped.steps, SteppedFps);; ShowStepNext(stepped.steps)) {
+        stepped.position = ShowStepPosition();
+        webGlSkipDrawing(!drawnFrame(stepped.steps.frame));
+        if (ShowStepDraw(stepped.steps, stepped.position) == 0) {
+            PlatformDestroyWindow(stepped.window);
+        }
+        if (stepped.nextShot < stepped.shotCount && stepped.shots[stepped.nextShot] == stepped.steps.frame) {
+            webTakeShot(static_cast<int>(stepped.steps.frame), stepped.position.order, stepped.position.row);
             ++stepped.nextShot;
         }
-        // The sound of this frame, in the capture tool's stretches.
-        const int64_t soundStart = stepped.frame * AudioFrameRate / SteppedFps;
-        const int64_t soundEnd   = (stepped.frame + 1) * AudioFrameRate / SteppedFps;
-        for (int64_t done = soundStart; done < soundEnd; done += AudioMixChunkFrames) {
-            const int64_t chunk =
-                soundEnd - done < AudioMixChunkFrames ? soundEnd - done : AudioMixChunkFrames;
-            PlayerMix(static_cast<int32_t>(chunk), stepped.mix);
-        }
-        PlatformClockStep((stepped.frame + 1) * countsPerSecond / SteppedFps -
-                          stepped.frame * countsPerSecond / SteppedFps);
-        if ((stepped.frame + 1) % (10 * SteppedFps) == 0) {
+        ShowStepMix(stepped.steps, nullptr); // the sound of this frame, in the capture tool's stretches
+        if ((stepped.steps.frame + 1) % (10 * SteppedFps) == 0) {
             news("stepping");
         }
         if (stepped.shotCount == 0) {

@@ -7,13 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "data/SongImage.h"
-#include "music/AudioOutput.h"
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
 #include "music/SongPos.h"
+#include "runtime/ShowStep.h"
 #include "tests/support/ShowFrames.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -93,15 +92,11 @@ std::vector<SongPos> showFramePositions(int32_t fps, SongPos to) {
     static std::vector<uint8_t> image(SongImage, SongImage + SongImageSize); // decoded in place
     PlayerLoad(image.data(), SongImageSize, &record);
     PlayerStart(1);
-    std::vector<int32_t> mix(2 * AudioMixChunkFrames);
+    ShowSteps steps;
     std::vector<SongPos> drawn;
-    for (int64_t k = 0; drawn.empty() || SongPosBefore(drawn.back(), to); ++k) {
-        drawn.push_back(SongPosUnpack(PlayerPosition()));
-        const int64_t frames = (k + 1) * 44100 / fps - k * 44100 / fps;
-        for (int64_t done = 0; done < frames; done += AudioMixChunkFrames) {
-            PlayerMix(static_cast<int32_t>(std::min<int64_t>(AudioMixChunkFrames, frames - done)),
-                      mix.data());
-        }
+    for (ShowStepBegin(steps, fps); drawn.empty() || SongPosBefore(drawn.back(), to); ShowStepNext(steps)) {
+        drawn.push_back(ShowStepPosition());
+        ShowStepMix(steps, nullptr);
     }
     return drawn;
 }

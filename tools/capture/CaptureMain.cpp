@@ -13,6 +13,7 @@
 #include "platform/exit/ExitStep.h"
 #include "platform/headless/HeadlessContext.h"
 #include "runtime/ShowDispatch.h"
+#include "runtime/ShowStep.h"
 #include "tools/capture/CaptureFiles.h"
 #include "tools/capture/CaptureOptions.h"
 #include "tools/capture/FramePipeline.h"
@@ -63,10 +64,12 @@ struct Capture {
     WallClock::time_point started;
     WallClock::time_point lastProgress;
     int64_t lastProgressFrame = 0;
-    double framesPerSecond    = 0.0; // drawn, over the last progress step
-    double showSeconds        = 0.0; // of the whole capture, from a silent run of the song beforehand
-    ModulePlayer record;             // the player's record for the capture
-    ModulePlayer dryRecord;          // the player's record for the silent run beforehand
+    double framesPerSecond    = 0.0;  // drawn, over the last progress step
+    double showSeconds        = 0.0;  // of the whole capture, from a silent run of the song beforehand
+    ModulePlayer record;              // the player's record for the capture
+    ModulePlayer dryRecord;           // the player's record for the silent run beforehand
+    ShowSteps steps;                  // the stepping of the frames drawn
+    PlatformWindow* window = nullptr; // the headless one, destroyed when the show ends in order
     volatile std::sig_atomic_t stopSignal = 0; // the signal that asked the capture to stop, or 0
     int64_t stopAt                        = 0; // when it came, nanoseconds of CLOCK_MONOTONIC
 };
@@ -428,7 +431,7 @@ int main(int argc, char** argv) {
     exitStepSet(exitHook);
     PlatformRegisterClass("qelv", captureProc);
     headlessSetPicture(options.width, options.height, CaptureSamples(options));
-    PlatformCreateWindow("qelv", "qelv", HeadlessWidth, HeadlessHeight, false);
+    capture.window = PlatformCreateWindow("qelv", "qelv", HeadlessWidth, HeadlessHeight, false);
     PlayerStart(CaptureStart.order);
     const bool streamFrames = !options.framesDir.empty() || !options.video.empty();
     if (streamFrames) {
@@ -443,25 +446,21 @@ int main(int argc, char** argv) {
         }
     }
 
-    capture.started               = WallClock::now();
-    capture.lastProgress          = capture.started;
-    const int64_t countsPerSecond = PlatformClockFrequency();
+    capture.started      = WallClock::now();
+    capture.lastProgress = capture.started;
+    ShowStepBegin(capture.steps, options.fps);
     for (;;) {
-        capture.position = SongPosUnpack(AudioHeardPosition());
-        ShowFrame();
+        capture.position = ShowStepPosition();
+        if (ShowStepDraw(capture.steps, capture.position) == 0) {
+            PlatformDestroyWindow(capture.window); // nothing of the show is active: it ends in order
+        }
 
         takeAtFrame();
 
-        // The sound this frame covers.
-        const int64_t soundStart = capture.frame * SoundRate / options.fps;
-        const int64_t soundEnd   = (capture.frame + 1) * SoundRate / options.fps;
-        const auto frames        = static_cast<uint32_t>(soundEnd - soundStart);
-        // Mixed in stretches shorter than a tick, so that every row the song plays is seen.
-        for (uint32_t done = 0; done < frames; done += AudioMixChunkFrames) {
-            const uint32_t chunk = frames - done < AudioMixChunkFrames ? frames - done : AudioMixChunkFrames;
-            PlayerMix(static_cast<int32_t>(chunk), capture.mix.data() + done * 2);
-            capture.atPlayed = capture.atPlayed || PlayerPosition() == SongPosPack(options.at);
-        }
+        // The sound this frame covers, mixed in stretches shorter than a tick, so that every row
+        // the song plays is seen.
+        const uint32_t frames =
+            ShowStepMix(capture.steps, capture.mix.data(), SongPosPack(options.at), &capture.atPlayed);
         ClipToPcm16(capture.mix.data(), capture.pcm.data(), frames * 2);
         if (!options.wav.empty() && !WavAppend(capture.wav, capture.pcm.data(), frames * 2, error)) {
             say("%s", error.c_str());
@@ -474,9 +473,7 @@ int main(int argc, char** argv) {
 
         capture.previous = capture.position;
         ++capture.frame;
-        const int64_t clockBefore = (capture.frame - 1) * countsPerSecond / options.fps;
-        const int64_t clockAfter  = capture.frame * countsPerSecond / options.fps;
-        PlatformClockStep(clockAfter - clockBefore);
+        ShowStepNext(capture.steps);
         progress(false);
 
         if (options.toGiven && !SongPosBefore(capture.position, options.to)) {

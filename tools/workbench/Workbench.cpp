@@ -15,6 +15,7 @@
 #include "platform/PlatformWindow.h"
 #include "runtime/ShowDispatch.h"
 #include "runtime/ShowMain.h"
+#include "runtime/ShowStep.h"
 #include "scenes/SceneEnd.h"
 #include "tools/song/ImageReader.h"
 #include "tools/workbench/WorkbenchLauncher.h"
@@ -28,11 +29,10 @@ namespace {
 
 using WallClock = std::chrono::steady_clock;
 
-constexpr int32_t FrameRate         = 60;                         // of the replay and of a step
-constexpr int32_t SoundFramesAFrame = AudioFrameRate / FrameRate; // 735
-constexpr auto TitleInterval        = std::chrono::milliseconds(50);
-constexpr auto WatchInterval        = std::chrono::milliseconds(500);
-constexpr auto NoteTime             = std::chrono::seconds(3);
+constexpr int32_t FrameRate  = ShowStepDefaultFps; // of the replay and of a step
+constexpr auto TitleInterval = std::chrono::milliseconds(50);
+constexpr auto WatchInterval = std::chrono::milliseconds(500);
+constexpr auto NoteTime      = std::chrono::seconds(3);
 
 // The run of one launch.
 struct Bench {
@@ -42,10 +42,10 @@ struct Bench {
     PlatformWindow* window = nullptr;
     std::vector<uint8_t> pristine; // the song as read, for the next launch
     std::vector<uint8_t> playing;  // the copy the player decodes and plays
-    bool replaying        = false;
-    bool paused           = false;
-    bool loopOrder        = false;
-    int64_t clockSteps    = 0;      // frames the stepped clock has moved on
+    bool replaying = false;
+    bool paused    = false;
+    bool loopOrder = false;
+    ShowSteps steps;                // the frames the stepped clock has moved on
     SongPos shown         = {1, 0}; // of the last frame drawn
     int32_t fps           = 0;
     int32_t framesCounted = 0;
@@ -60,8 +60,7 @@ struct Bench {
 };
 
 Bench bench;
-ModulePlayer scanRecord;                       // the player that plans the replay
-int32_t frameMix[2 * (SoundFramesAFrame + 1)]; // one frame's silent sound
+ModulePlayer scanRecord; // the player that plans the replay
 
 std::string positionText(SongPos p) {
     return std::to_string(p.order) + ":" + std::to_string(p.row);
@@ -75,23 +74,6 @@ void setNote(const std::string& what) {
     bench.note      = what;
     bench.noteSince = WallClock::now();
     say(what);
-}
-
-// Mixes one video frame's sound, thrown away, in the stretches the capture tool mixes it in.
-void mixFrameSilently() {
-    for (int32_t done = 0; done < SoundFramesAFrame; done += AudioMixChunkFrames) {
-        const int32_t chunk = SoundFramesAFrame - done < static_cast<int32_t>(AudioMixChunkFrames)
-                                  ? SoundFramesAFrame - done
-                                  : static_cast<int32_t>(AudioMixChunkFrames);
-        PlayerMix(chunk, frameMix);
-    }
-}
-
-// Moves the stepped clock on by one frame, the remainder carried.
-void stepClock() {
-    ++bench.clockSteps;
-    const int64_t rate = PlatformClockFrequency();
-    PlatformClockStep(bench.clockSteps * rate / FrameRate - (bench.clockSteps - 1) * rate / FrameRate);
 }
 
 // The names of the entries active at a position, in table order.
@@ -179,9 +161,9 @@ void resume() {
 
 // One more frame of 1/60 s while paused: the song mixed silently for it, the clock moved on by it.
 void step() {
-    mixFrameSilently();
-    stepClock();
-    drawFrame(SongPosUnpack(PlayerPosition()));
+    ShowStepMix(bench.steps, nullptr);
+    ShowStepNext(bench.steps);
+    drawFrame(ShowStepPosition());
 }
 
 // The window's size as the next launch should make it.
@@ -353,7 +335,8 @@ bool planReplay(const std::vector<uint8_t>& image, SongPos from, ReplayPlan& pla
     PlayerLoad(copy.data(), static_cast<uint32_t>(copy.size()), &scanRecord);
     PlayerStart(ShowFirstOrder);
     constexpr int64_t MostFrames = int64_t{FrameRate} * 3600;
-    for (int64_t frame = 0; frame < MostFrames; ++frame) {
+    ShowSteps scan; // the clock is not the scan's to move
+    for (int64_t frame = 0; frame < MostFrames; ++frame, ++scan.frame) {
         const SongPos at = SongPosUnpack(PlayerPosition());
         if (!SongPosBefore(at, from)) {
             plan = {frame, at};
@@ -363,7 +346,7 @@ bool planReplay(const std::vector<uint8_t>& image, SongPos from, ReplayPlan& pla
         if (at.order < ShowFirstOrder) {
             break; // came round to the song's start
         }
-        mixFrameSilently();
+        ShowStepMix(scan, nullptr);
     }
     PlayerStop();
     error = "the show never reaches " + positionText(from);
@@ -378,14 +361,14 @@ void replay(const ReplayPlan& plan) {
     const WallClock::time_point began = lastLook;
     const std::string to              = positionText(bench.start.from);
     for (int64_t frame = 0;; ++frame) {
-        const SongPos at = SongPosUnpack(PlayerPosition());
+        const SongPos at = ShowStepPosition();
         bench.shown      = at;
-        ShowDispatch(ShowScript, ShowTime{at.order, at.row, ShowSeconds()});
+        ShowStepDraw(bench.steps, at);
         if (frame >= plan.frames) {
             break;
         }
-        mixFrameSilently();
-        stepClock();
+        ShowStepMix(bench.steps, nullptr);
+        ShowStepNext(bench.steps);
         const WallClock::time_point now = WallClock::now();
         if (now - lastLook >= TitleInterval) {
             lastLook = now;
@@ -437,6 +420,7 @@ void runLaunch(const WorkbenchStart& start, int requestFd) {
     AudioStart(bench.window, bench.playing.data(), static_cast<uint32_t>(bench.playing.size()));
     AudioHold();
     PlatformShowWindow(bench.window);
+    ShowStepBegin(bench.steps, FrameRate);
     PlayerStart(ShowFirstOrder);
     bench.print = bench.pendingPrint = SongFingerprint(bench.options.song);
     replay(plan);
