@@ -62,6 +62,7 @@ void startShow() {
         return;
     }
     run.started = true;
+    SongImageMake();
     PlayerLoad(SongImage, SongImageSize, &run.player);
     PlatformClockUseSteps();
     PlatformRegisterClass("qelv", benchProc);

@@ -105,6 +105,7 @@ int32_t ShowMain() {
         return 0;
     }
     shell.window = window;
+    SongImageMake(); // the samples synthesised from their recipes
     AudioStart(window, SongImage, SongImageSize);
     PlatformShowWindow(window);
     if (FullScreen && !SetDisplayMode(640, 480, 32) && !SetDisplayMode(640, 480, 16)) {

@@ -117,6 +117,7 @@ void webRunSteppedShow(int argc, char** argv) {
                            "qelv");
         PlatformExit(2);
     }
+    SongImageMake();
     PlayerLoad(SongImage, SongImageSize, &stepped.player);
     PlatformClockUseSteps();
     exitStepSet(endHook);

@@ -90,6 +90,7 @@ ModuleDescription seedSong() {
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     std::vector<std::vector<uint8_t>> seeds;
+    SongImageMake();
     seeds.emplace_back(SongImage, SongImage + SongImageSize);
     ModuleDescription song = seedSong();
     seeds.push_back(WriteModule(song));

@@ -282,6 +282,7 @@ TEST(AudioOutput, AHoldCutsTheSoundAndAfterARewindTheReleaseGoesOnExactlyWhereIt
     ASSERT_TRUE(AudioSoundActive());
 
     // The show's own song from 2:16, started on this thread while the stream is held.
+    SongImageMake();
     std::vector<uint8_t> image(SongImage, SongImage + SongImageSize);
     ASSERT_TRUE(AudioHold());
     ASSERT_TRUE(AudioLoadSong(image.data(), static_cast<uint32_t>(image.size())));
@@ -318,6 +319,7 @@ TEST(AudioOutput, AHoldCutsTheSoundAndAfterARewindTheReleaseGoesOnExactlyWhereIt
 
     // The same song from 2:16 by a second player record, mixed straight through.
     static ModulePlayer reference;
+    SongImageMake();
     std::vector<uint8_t> again(SongImage, SongImage + SongImageSize);
     PlayerLoad(again.data(), static_cast<uint32_t>(again.size()), &reference);
     ASSERT_TRUE(PlayerStartAt(2, 16));

@@ -205,6 +205,7 @@ TEST(PlayerLoad, WaveTableHoldsASineOnPageZeroOnly) {
 
 TEST(PlayerLoad, BuiltInSongImageLoadsAndStartsAtOrderOne) {
     // The show's own image is a song: it passes every check and its first tick reads 1:0.
+    SongImageMake();
     std::vector<uint8_t> copy(SongImage, SongImage + SongImageSize);
     ASSERT_GE(SongImageSize, ModuleHeaderBytes);
     EXPECT_EQ(std::memcmp(SongImage, "QXM", 4), 0);

@@ -13,8 +13,14 @@
 
 namespace {
 
+// The built-in image, made before the copy.
+std::vector<uint8_t> builtInImage() {
+    SongImageMake();
+    return {SongImage, SongImage + SongImageSize};
+}
+
 struct ShowSong {
-    std::vector<uint8_t> image{SongImage, SongImage + SongImageSize};
+    std::vector<uint8_t> image = builtInImage();
     std::unique_ptr<ModulePlayer> record = std::make_unique<ModulePlayer>();
     ShowSong() { PlayerLoad(image.data(), static_cast<uint32_t>(image.size()), record.get()); }
 };

@@ -89,6 +89,7 @@ bool captureShowFrames(int32_t fps, const char* to, const std::string& folder, c
 // is drawn once k / fps seconds of the song are mixed, from 1:0, up to the first frame at or past to.
 std::vector<SongPos> showFramePositions(int32_t fps, SongPos to) {
     static ModulePlayer record;
+    SongImageMake();
     static std::vector<uint8_t> image(SongImage, SongImage + SongImageSize); // decoded in place
     PlayerLoad(image.data(), SongImageSize, &record);
     PlayerStart(1);

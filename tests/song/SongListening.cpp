@@ -89,6 +89,7 @@ const RenderResult& showRender() {
     static const RenderResult r = [] {
         RenderResult out;
         std::string error;
+        SongImageMake();
         const std::vector<uint8_t> image(SongImage, SongImage + SongImageSize);
         EXPECT_TRUE(RenderSong(image, RenderRequest{}, out, error)) << error;
         return out;

@@ -73,6 +73,7 @@ std::vector<int16_t> rendered(const std::string& name, const std::vector<std::st
 
 // Frames from an order's start until the song stands at a row of it, by the show's player.
 size_t framesToRow(int32_t order, int32_t row) {
+    SongImageMake();
     std::vector<uint8_t> image(SongImage, SongImage + SongImageSize);
     auto record = std::make_unique<ModulePlayer>();
     PlayerLoad(image.data(), static_cast<uint32_t>(image.size()), record.get());

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 TEST(SongPlayback, TheBuiltInImagePassesTheLoadersChecks) {
+    SongImageMake();
     EXPECT_EQ(CheckModuleImage(SongImage, SongImageSize), nullptr);
 }
 

@@ -68,6 +68,7 @@ std::vector<uint8_t> playerSequence(const ImageView& v, uint32_t first, size_t s
 ImageView builtInView() {
     ImageView view;
     std::string error;
+    SongImageMake();
     EXPECT_TRUE(ReadImage(std::vector<uint8_t>(SongImage, SongImage + SongImageSize), view, error)) << error;
     return view;
 }

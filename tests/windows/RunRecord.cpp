@@ -199,6 +199,7 @@ int maxChannel(const Picture& picture) {
 }
 
 SongReference mixShowSong(double seconds) {
+    SongImageMake();
     std::vector<uint8_t> image(SongImage, SongImage + SongImageSize); // decoded in place: a copy
     auto record = std::make_unique<ModulePlayer>();
     PlayerLoad(image.data(), static_cast<uint32_t>(image.size()), record.get());
@@ -223,6 +224,7 @@ SongReference mixShowSong(double seconds) {
 }
 
 std::string showSongLoadError() {
+    SongImageMake();
     std::vector<uint8_t> image(SongImage, SongImage + SongImageSize);
     auto record = std::make_unique<ModulePlayer>();
     PlayerLoad(image.data(), static_cast<uint32_t>(image.size()), record.get());

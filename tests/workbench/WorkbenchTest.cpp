@@ -286,6 +286,7 @@ TEST_F(Workbench, APauseHoldsSongPictureAndSilenceAndAStepMovesTheClockByAFrame)
     // The sound: the song from 2:16 up to the pause, silence, then the song on from where it was cut
     // and the three frames' sound (3 x 735 frames) the steps mixed silently.
     const std::vector<int16_t> played   = readPcm16(sound);
+    SongImageMake();
     const std::vector<uint8_t> image    = {SongImage, SongImage + SongImageSize};
     const std::vector<int16_t> expected = songFrom(image, 2, 16, played.size() + 2 * 44100);
     const size_t start = firstSoundFrom(played), songStart = firstSoundFrom(expected);
@@ -369,6 +370,7 @@ TEST_F(Workbench, RPlaysTheEditedSongFromTheNextRow) {
     std::vector<uint8_t> edited;
     std::string error;
     ASSERT_TRUE(BuildSongImage(source, edited, error)) << error;
+    SongImageMake();
     const std::vector<uint8_t> original = {SongImage, SongImage + SongImageSize};
     const std::vector<int16_t> played   = readPcm16(sound);
     const std::vector<int16_t> newSong  = songFrom(edited, 2, 9, played.size());
@@ -415,6 +417,7 @@ TEST_F(Workbench, ASourceErrorKeepsTheOldSongPlayingAndNamesItsFileAndLine) {
 
     // All the while the error stood, the old song played on without a break.
     const std::vector<int16_t> played = readPcm16(sound);
+    SongImageMake();
     const std::vector<uint8_t> image  = {SongImage, SongImage + SongImageSize};
     const size_t same                 = sameFromFirstSound(played, songFrom(image, 2, 0, played.size()));
     EXPECT_GT(static_cast<double>(same) / (2 * 44100), broken - 0.5);

@@ -379,6 +379,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    SongImageMake();
     uint8_t* song      = SongImage;
     uint32_t songBytes = SongImageSize;
     if (!options.song.empty()) {

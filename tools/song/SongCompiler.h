@@ -16,5 +16,9 @@ bool DescribeSong(const SongSource& song, ModuleDescription& description, std::s
 // Reads a source folder and builds its image; false with "FILE:LINE: what" or the writer's message.
 bool BuildSongImage(const std::string& folder, std::vector<uint8_t>& image, std::string& error);
 
-// The text of data/SongImage.cpp holding an image.
-std::string EmbeddedImageSource(const std::vector<uint8_t>& image);
+// Reads a source folder and builds its image and the text of data/SongImage.cpp that holds it as
+// the programs do: the image's score (everything before the sample block) and the instruments'
+// recipes, from which each program makes the whole image at start-up (synth/SynthSong.h). False
+// with a message, as BuildSongImage, or when the score and recipes would not make that same image.
+bool BuildEmbeddedSong(const std::string& folder, std::vector<uint8_t>& image, std::string& text,
+                       std::string& error);

@@ -1,12 +1,19 @@
-// The synthesiser: turns an instrument's recipe into its sample values. Every sample of the song
-// is made here, deterministically (the same recipe gives the same values in every build).
+// The synthesiser as the song's tools call it: an instrument of the parsed source made into the
+// programs' recipe records (synth/SynthRecipe.h) and synthesised by the same code that makes the
+// show's samples at start-up (synth/Synth.h), so the two can never drift apart.
 #pragma once
 
+#include "synth/SynthRecipe.h"
 #include "tools/song/SongSource.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The recipe's steps as the programs hold them.
+std::vector<SynthStep> SynthStepsOf(const InstrumentSource& instrument);
+// The instrument's sample shape and recipe as the programs hold them, its steps those given.
+SynthInstrument SynthInstrumentOf(const InstrumentSource& instrument, const std::vector<SynthStep>& steps);
 
 // Sample values per second at which the player plays a note (1..96) of a sample with the given
 // transpose: the player's step for that note's period, in 1/1024 value per 44,100 Hz frame.

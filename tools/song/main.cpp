@@ -92,6 +92,7 @@ int fail(const std::string& message, int status = 1) {
 bool loadImage(const std::string& path, std::vector<uint8_t>& image, std::string& error, int& status) {
     status = 1;
     if (path.empty()) {
+        SongImageMake();
         image.assign(SongImage, SongImage + SongImageSize);
         return true;
     }
@@ -163,10 +164,9 @@ int build(CommandLine& line) {
         return status;
     }
     std::vector<uint8_t> image;
-    std::string error;
-    if (!BuildSongImage(source, image, error))
+    std::string text, error;
+    if (!BuildEmbeddedSong(source, image, text, error))
         return fail(error);
-    const std::string text = EmbeddedImageSource(image);
     if (!check.empty()) {
         int differing = 0;
         switch (CompareCommittedFile(check, text, differing, error)) {

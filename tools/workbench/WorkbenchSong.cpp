@@ -20,6 +20,7 @@ WorkbenchSong SongAt(const std::string& path) {
 bool ReadWorkbenchSong(const WorkbenchSong& song, std::vector<uint8_t>& image, std::string& error) {
     switch (song.origin) {
     case SongOrigin::BuiltIn:
+        SongImageMake();
         image.assign(SongImage, SongImage + SongImageSize);
         return true;
     case SongOrigin::Folder:

@@ -1,6 +1,7 @@
 // Elementary functions for the synthesiser built from + - * / and floor only, so that the sample
-// values come out bit for bit the same in every build (optimised or not, any libm). Each is total:
-// every double, infinities and not-a-number included, gives a result in a bounded number of steps.
+// values come out bit for bit the same in every build (optimised or not, any libm, any of the
+// programs' processors). Each is total: every double, infinities and not-a-number included, gives a
+// result in a bounded number of steps.
 #pragma once
 
 #include <cmath>
