@@ -4,7 +4,9 @@
 // ALSA device under Wine the song streams through DirectSound and the picture follows the sound at
 // the play cursor; QELV_PICTURE gives the window a multisampled picture of its size; a 16-bit display still
 // gets a format; the full-screen build shows the video error where no 640x480 mode exists, and where one does
-// switches to it, draws the picture the Linux capture draws, and restores it.
+// switches to it, draws the picture the Linux capture draws, and restores it. The song image the
+// Windows build makes at start-up is the Linux one, byte for byte.
+#include "data/SongImage.h"
 #include "music/SongPos.h"
 #include "tests/windows/RunRecord.h"
 #include "tests/windows/WindowsTestConfig.h"
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -462,4 +465,17 @@ TEST_F(WindowsShow, FullScreenOnA640x480DisplaySwitchesTheModeDrawsTheLinuxPictu
     ASSERT_EQ(screen.height, 480);
     EXPECT_GT(countNear(screen, ClearRed, ClearGreen, ClearBlue, ColourTolerance), 640 * 480 / 20);
     EXPECT_GT(countAwayFrom(screen, ClearRed, ClearGreen, ClearBlue, 0, 0, 0, 8), 640 * 480 / 50);
+}
+
+TEST_F(WindowsShow, TheSongImageMadeAtStartUpIsTheLinuxOneByteForByte) {
+    start(640, 480, "qelv-test-song-image.exe", {"", NoSoundDrivers});
+    ASSERT_EQ(waitForExit(wine, StartSeconds), 0) << "see " << directory << "/wine.out";
+    wine = -1;
+    std::ifstream file(directory + "/song-image.qxm", std::ios::binary);
+    const std::vector<uint8_t> windows{std::istreambuf_iterator<char>(file),
+                                       std::istreambuf_iterator<char>()};
+    SongImageMake();
+    ASSERT_EQ(windows.size(), SongImageSize);
+    const auto differs = std::mismatch(windows.begin(), windows.end(), SongImage).first;
+    EXPECT_EQ(differs, windows.end()) << "first differing byte at " << (differs - windows.begin());
 }
