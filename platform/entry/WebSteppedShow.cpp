@@ -124,10 +124,18 @@ void webRunSteppedShow(int argc, char** argv) {
     PlatformRegisterClass("qelv", steppedProc);
     stepped.window = PlatformCreateWindow("qelv", "qelv", 640, 480, false);
     PlayerStart(1);
-    double lastYield = emscripten_get_now();
+    double lastYield  = emscripten_get_now();
+    bool drewPrevious = true; // the context starts black
     for (ShowStepBegin(stepped.steps, SteppedFps);; ShowStepNext(stepped.steps)) {
         stepped.position = ShowStepPosition();
-        webGlSkipDrawing(!drawnFrame(stepped.steps.frame));
+        const bool drawn = drawnFrame(stepped.steps.frame);
+        // A lead starts from a black picture, as the capture's first frame does: what the frames
+        // before the skipped ones drew must not show through the lead's fading scenes.
+        if (drawn && !drewPrevious) {
+            webGlClearPicture();
+        }
+        drewPrevious = drawn;
+        webGlSkipDrawing(!drawn);
         if (ShowStepDraw(stepped.steps, stepped.position) == 0) {
             PlatformDestroyWindow(stepped.window);
         }

@@ -11,3 +11,5 @@ bool webGlStart();
 // While set, clears, primitives and lists change the GL state as ever but write no pixels: the
 // stepped show runs its scenes through frames nobody looks at without drawing them.
 void webGlSkipDrawing(bool skip);
+// Clears the picture to black, as a new context starts, leaving the clear colour as it was.
+void webGlClearPicture();

@@ -303,3 +303,11 @@ void webGlSkipDrawing(bool skip) {
     GlFixedState& fixed = webGlFixed();
     fixed.skipDrawing   = skip;
 }
+
+void webGlClearPicture() {
+    GLfloat colour[4];
+    emscripten_glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+    emscripten_glClearColor(0, 0, 0, 1);
+    emscripten_glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    emscripten_glClearColor(colour[0], colour[1], colour[2], colour[3]);
+}

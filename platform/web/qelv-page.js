@@ -3,6 +3,9 @@
 // messages, goes full screen on a double click or F, and shows that the show ended. With ?stepped
 // in the address it starts the stepped show at once instead (no sound): ?stepped&shots=N,N&lead=N
 // takes pictures of those frames for a test, plain ?stepped shows every frame one after another.
+// Before it loads the show's program (qelv.js and qelv.wasm) it makes sure the browser can run it:
+// a page opened from a file, a browser without WebGL 2 and a program that fails to load each get
+// a message saying what is wrong and what to try, rather than a "loading" that never ends.
 "use strict";
 
 (function () {
@@ -22,6 +25,7 @@
     firstShown: {},  // song position heard (order * 256 + row) -> page time of its first frame, ms
     endedStatus: null,
     said: null,      // the text of a message box, kept over the end
+    cannotRun: null, // why the show cannot run in this browser, when it cannot
 
     hideCursor() { canvas.style.cursor = "none"; },
     leaveFullScreen() {
@@ -37,8 +41,7 @@
       if (page.audio) page.audio.close().catch(function () {});
       page.leaveFullScreen();
       canvas.style.cursor = "";
-      showOverlay(page.said || "The show has ended.");
-      overlay.style.cursor = "default";
+      showOverlay(page.said || "The show has ended.", ["Click or press Enter to watch again (the page loads anew)."]);
       console.log("qelv: the show ended with status " + status);
     },
     shot(frame, order, row) {
@@ -80,9 +83,44 @@
   let startAsked = false;
   let resuming = false; // a resume() of the audio context is pending
 
-  function showOverlay(text) {
-    overlay.textContent = text;
+  // The overlay's lines: the first as the prompt, the rest smaller below it; a line is a text or
+  // {text, cls} (cls "warning" for the flash warning). Texts go in as text, never as markup.
+  function showOverlay(prompt, lines) {
+    const box = document.createElement("div");
+    const first = document.createElement("div");
+    first.id = "prompt";
+    first.textContent = prompt;
+    box.appendChild(first);
+    (lines || []).forEach(function (line) {
+      const div = document.createElement("div");
+      div.className = "small" + (line.cls ? " " + line.cls : "");
+      div.textContent = typeof line === "string" ? line : line.text;
+      box.appendChild(div);
+    });
+    overlay.replaceChildren(box);
     overlay.hidden = false;
+  }
+
+  // What the viewer can do, and the one warning shows of this kind give.
+  const StartLines = [
+    "Click or press Enter to start. F or a double click: full screen. Escape ends the show.",
+    {text: "Warning: the show has two sudden full-screen white flashes.", cls: "warning"},
+  ];
+
+  // The show cannot run here: says why and what to try, and keeps saying it.
+  function cannotRun(prompt, lines) {
+    page.cannotRun = prompt;
+    console.warn("qelv: " + prompt + " " + (lines || []).join(" "));
+    showOverlay(prompt, lines);
+    overlay.style.cursor = "default";
+  }
+
+  function hasWebGl2() {
+    try {
+      return !!document.createElement("canvas").getContext("webgl2");
+    } catch (e) {
+      return false;
+    }
   }
 
   function run(args) {
@@ -129,12 +167,30 @@
       if (steppedShow) {
         start();
       } else {
-        showOverlay("click to start");
+        showOverlay("click to start", StartLines);
       }
+    },
+    // The program failed to load or to compile (a missing or damaged qelv.wasm, a blocked fetch).
+    onAbort: function (what) {
+      if (page.started) return; // the show's own end, said by ended()
+      cannotRun("The show's program could not be loaded.", [
+        "The browser said: " + String(what),
+        "Reload the page. If this stays, the site is missing qelv.wasm or holds a damaged copy: " +
+          "build it again with make web.",
+      ]);
     },
   };
 
-  overlay.addEventListener("click", function () { start(); });
+  // A click or Enter starts the show, and once it has ended loads the page anew to watch again.
+  function startOrAgain() {
+    if (page.cannotRun) return;
+    if (page.endedStatus !== null) {
+      location.reload();
+      return;
+    }
+    start();
+  }
+  overlay.addEventListener("click", startOrAgain);
 
   function toggleFullScreen() {
     if (document.fullscreenElement) {
@@ -146,7 +202,7 @@
 
   window.addEventListener("keydown", function (event) {
     if (!page.started || page.endedStatus !== null) {
-      if (event.key === "Enter" || event.key === " ") start();
+      if (event.key === "Enter" || event.key === " ") startOrAgain();
       return;
     }
     if (event.key === "f" || event.key === "F") toggleFullScreen();
@@ -166,4 +222,29 @@
     if (document.hidden) page.audio.suspend().catch(function () {});
     else page.audio.resume().catch(function () {});
   });
+
+  // The program is loaded only where it can run.
+  if (location.protocol === "file:") {
+    cannotRun("This page was opened from a file, and a browser will not load the show's program " +
+              "(qelv.wasm) from the file system.", [
+      "Serve the folder instead: run make web-serve in the project and open http://127.0.0.1:8000/, " +
+        "or put the folder on any static web host.",
+    ]);
+  } else if (!hasWebGl2()) {
+    cannotRun("This browser has no WebGL 2, which the show draws with.", [
+      "Try a current Firefox, Chrome, Edge or Safari, or turn on hardware (graphics) acceleration " +
+        "in the browser's settings.",
+    ]);
+  } else {
+    const program = document.createElement("script");
+    program.src = "qelv.js";
+    program.async = true;
+    program.onerror = function () {
+      cannotRun("The show's program could not be loaded.", [
+        "The browser said: qelv.js did not load.",
+        "Reload the page. If this stays, the site is missing qelv.js: build it again with make web.",
+      ]);
+    };
+    document.body.appendChild(program);
+  }
 })();

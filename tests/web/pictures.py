@@ -105,6 +105,21 @@ def psnr(a, b):
     return 10 * math.log10(255 * 255 * len(a.rgb) / squares)
 
 
+def crop(picture, x, y, width, height):
+    """The width x height part of picture whose top left pixel is (x, y)."""
+    rgb = bytearray()
+    for row in range(y, y + height):
+        start = (row * picture.width + x) * 3
+        rgb += picture.rgb[start:start + width * 3]
+    return Picture(width, height, bytes(rgb))
+
+
+def corners(picture, width, height):
+    """The four corners of picture, width x height each: top left, top right, bottom left, bottom right."""
+    right, bottom = picture.width - width, picture.height - height
+    return [crop(picture, x, y, width, height) for x, y in ((0, 0), (right, 0), (0, bottom), (right, bottom))]
+
+
 def side_by_side(left, right, gap=8):
     """left and right next to each other on black, gap pixels apart."""
     width = left.width + gap + right.width

@@ -7,13 +7,16 @@ the DevTools protocol:
   letterboxed; Escape ends the show and the page says so.
 - Silent: a page whose audio context stays suspended (no gesture) runs the show silently at the
   same pace.
+- Failures and NoWebGl2: a page opened from the file system, a site without qelv.wasm or with a
+  damaged one, and a browser without WebGL 2 each say what is wrong and what to try instead of
+  "loading" for ever or offering a start that cannot work.
 - Stepped: the stepped show renders, at the frame numbers of the capture tool's frames of each
   scene kind, pictures that match them (PSNR at least 35 dB), its line-mode polygons come out as
   lines, and it runs on to the end scene.
 
 Use: web_show_test.py reference --at ORDER:ROW --name NAME [common options]   (renders the
      capture tool's frame NAME for Stepped)
-     web_show_test.py CASE [common options]                                  (CASE: Live, Silent, Stepped)
+     web_show_test.py CASE [common options]   (CASE: Live, Silent, Stepped, Failures, NoWebGl2)
 Exits 77 after printing the reason when --unavailable says why the tests cannot run here.
 """
 
@@ -23,6 +26,7 @@ import json
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -45,7 +49,15 @@ KINDS = [
     ("field", "6:40"),
     ("blobs", "7:20"),
     ("flower", "15:8"),
+    # Words at 4:40, then a frame of 9:40 in whose corner the words' traces would show if a lead
+    # started from the picture the frames before it left.
+    ("echo", "4:40"),
+    ("late", "9:40"),
 ]
+CORNER = (160, 120)  # each corner of the picture bounded on its own (traces hide in the whole frame)
+# The worst corner measured is 32.4 dB (9:40, its line field); a lead started from what an earlier
+# shot left, or a bright trace, falls below this.
+CORNER_PSNR = 30.0
 LEAD = 60  # frames the stepped show draws before each shot (what older ones left has faded out)
 WINDOW = (960, 540)  # the page's viewport: wider than 4:3, so the picture has bars left and right
 TALL = (640, 960)  # then one taller than 4:3
@@ -69,12 +81,12 @@ def reference_paths(name):
 
 
 class Site:
-    """scripts/web-site.py serving the web show's folder on a free port of 127.0.0.1."""
+    """scripts/web-site.py serving the web show's folder (or another) on a free port of 127.0.0.1."""
 
-    def __init__(self):
+    def __init__(self, folder=None):
         script = os.path.join(OPTIONS.source, "scripts", "web-site.py")
         self.process = subprocess.Popen(
-            [sys.executable, script, "serve", "--port", "0", OPTIONS.site],
+            [sys.executable, script, "serve", "--port", "0", folder or OPTIONS.site],
             stdout=subprocess.PIPE,
             stderr=subprocess.DEVNULL,
             text=True,
@@ -116,9 +128,13 @@ class BrowserCase(unittest.TestCase):
         cls.site.close()
 
     @classmethod
-    def screenshot(cls):
+    def screenshot_now(cls):
         shot = cls.browser.page("Page.captureScreenshot", format="png")
-        picture = pictures.decode_png(base64.b64decode(shot["data"]))
+        return pictures.decode_png(base64.b64decode(shot["data"]))
+
+    @classmethod
+    def screenshot(cls):
+        picture = cls.screenshot_now()
         pictures.write_png(os.path.join(OPTIONS.out, f"screen-{cls.__name__}.png"), picture)
         return picture
 
@@ -138,10 +154,16 @@ class LiveCase(BrowserCase):
         b = cls.browser
         b.open(cls.site.address)
         deadline = time.monotonic() + 30
-        while b.evaluate("document.getElementById('overlay').textContent") != "click to start":
+        while b.evaluate("document.getElementById('prompt').textContent") != "click to start":
             if time.monotonic() > deadline:
                 raise RuntimeError("the page never offered to start:\n" + "\n".join(b.console))
             b.pump(0.1)
+        cls.offer = b.evaluate("document.getElementById('overlay').textContent")
+        pictures.write_png(os.path.join(OPTIONS.out, f"screen-{cls.__name__}-start.png"), cls.screenshot_now())
+        cls.page_facts = b.evaluate(
+            "[document.querySelector('meta[name=description]').content,"
+            " document.querySelector('link[rel=icon]').href.slice(0, 5),"
+            " document.getElementById('canvas').getAttribute('aria-label')]")
         if cls.start_by_click:
             b.click(WINDOW[0] // 2, WINDOW[1] // 2)
         else:
@@ -171,7 +193,8 @@ class LiveCase(BrowserCase):
         cls.ended_line = b.wait_for_console("qelv: the show ended", 5)
         cls.ended_after = time.monotonic() - cls.escape_pressed
         cls.final = b.evaluate("qelvPage.status()")
-        cls.final_text = b.evaluate("document.getElementById('overlay').textContent")
+        cls.final_text = b.evaluate("document.getElementById('prompt').textContent")
+        cls.start_lines = b.evaluate("document.getElementById('overlay').textContent")
 
     def seconds_between(self, a, b):
         """Seconds between the first frames the page showed at positions a and b ("ORDER:ROW"), or
@@ -212,6 +235,14 @@ class Live(LiveCase):
 
     def test_the_click_starts_the_show_with_sound(self):
         self.assertIsNotNone(self.started_line, self.console())
+        # The start screen named the keys and warned of the flashes; the page describes itself,
+        # brings its own icon (no request for /favicon.ico) and names its picture.
+        for words in ("Enter to start", "full screen", "Escape ends", "white flashes"):
+            self.assertIn(words, self.offer)
+        description, icon, label = self.page_facts
+        self.assertIn("audiovisual show", description)
+        self.assertEqual(icon, "data:")
+        self.assertTrue(label)
         self.assertIn("sound running", self.started_line)
         self.assertEqual([line for line in self.browser.console if line.startswith("exception: ")], [])
 
@@ -277,6 +308,84 @@ class Silent(LiveCase):
         self.check_escape()
 
 
+class CannotRunCase(BrowserCase):
+    """A page that cannot run the show must say why, never stay at "loading"."""
+
+    def wait_for_prompt(self, needle, timeout=30):
+        """The overlay's first line once it holds needle; fails with what it said instead."""
+        deadline = time.monotonic() + timeout
+        said = ""
+        while time.monotonic() < deadline:
+            said = self.browser.evaluate("document.getElementById('prompt').textContent")
+            if needle in said:
+                return said
+            self.browser.pump(0.1)
+        self.fail(f"the page said {said!r}, not {needle!r}:\n{self.console()}")
+
+    def overlay_text(self):
+        return self.browser.evaluate("document.getElementById('overlay').textContent")
+
+
+def site_copy(name, change):
+    """A copy of the web show's folder in the test's output, changed by change(folder)."""
+    folder = os.path.join(OPTIONS.out, f"site-{name}")
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(OPTIONS.site, folder)
+    change(folder)
+    return folder
+
+
+class Failures(CannotRunCase):
+    """Opened from the file system; served without qelv.wasm; served with a damaged one."""
+
+    def test_opened_from_a_file_it_says_to_serve_the_folder(self):
+        self.browser.open("file://" + os.path.abspath(OPTIONS.site) + "/index.html")
+        said = self.wait_for_prompt("opened from a file")
+        self.assertIn("will not load the show's program", said)
+        self.assertIn("make web-serve", self.overlay_text())
+        pictures.write_png(os.path.join(OPTIONS.out, "screen-file-url.png"), self.screenshot_now())
+
+    def test_a_missing_program_is_said_with_the_browsers_reason(self):
+        folder = site_copy("missing-wasm", lambda f: os.remove(os.path.join(f, "qelv.wasm")))
+        site = Site(folder)
+        try:
+            self.browser.open(site.address)
+            self.wait_for_prompt("could not be loaded")
+            self.assertIn("make web", self.overlay_text())
+            self.assertNotIn("click to start", self.overlay_text())
+        finally:
+            site.close()
+
+    def test_a_damaged_program_is_said_with_the_browsers_reason(self):
+        def damage(folder):
+            with open(os.path.join(folder, "qelv.wasm"), "wb") as f:
+                f.write(b"not a WebAssembly module")
+        folder = site_copy("broken-wasm", damage)
+        site = Site(folder)
+        try:
+            self.browser.open(site.address)
+            self.wait_for_prompt("could not be loaded")
+            self.assertIn("The browser said:", self.overlay_text())
+            pictures.write_png(os.path.join(OPTIONS.out, "screen-broken-wasm.png"), self.screenshot_now())
+        finally:
+            site.close()
+
+
+class NoWebGl2(CannotRunCase):
+    """A browser without WebGL 2 is told so before it is offered the start."""
+
+    flags = ["--disable-webgl2"]
+
+    def test_it_says_the_browser_has_no_webgl2_and_offers_no_start(self):
+        self.browser.open(self.site.address)
+        said = self.wait_for_prompt("no WebGL 2")
+        self.assertIn("hardware", self.overlay_text())
+        self.browser.pump(1.0)  # the program, were it loaded, would offer the start by now
+        self.assertEqual(self.browser.evaluate("document.getElementById('prompt').textContent"), said)
+        self.assertFalse(self.browser.evaluate("!!(window.Module && Module.calledRun)"))
+        pictures.write_png(os.path.join(OPTIONS.out, "screen-no-webgl2.png"), self.screenshot_now())
+
+
 def line_structure(picture, threshold=8):
     """Pixels whose green channel is lit (the field's lines) and the share of them that touch an
     unlit neighbour: near 1 for lines one pixel wide, small inside filled areas."""
@@ -304,7 +413,7 @@ class Stepped(BrowserCase):
             png, info = reference_paths(name)
             with open(info) as f:
                 cls.references[name] = json.load(f)
-        shots = ",".join(str(cls.references[name]["frame"]) for name, _ in KINDS)
+        shots = ",".join(str(frame) for frame in sorted(cls.references[name]["frame"] for name, _ in KINDS))
         b = cls.browser
         started = time.monotonic()
         b.open(f"{cls.site.address}?stepped&shots={shots}&lead={LEAD}")
@@ -329,8 +438,12 @@ class Stepped(BrowserCase):
                 web = shot["picture"]
                 pictures.write_png(os.path.join(OPTIONS.out, f"pair-{name}.png"), pictures.side_by_side(web, native))
                 value = pictures.psnr(web, native)
-                print(f"{name:9} {at:>5}  frame {frame:5}  PSNR {value:6.2f} dB", file=sys.stderr)
+                corner = min(pictures.psnr(w, n) for w, n in zip(pictures.corners(web, *CORNER),
+                                                                  pictures.corners(native, *CORNER)))
+                print(f"{name:9} {at:>5}  frame {frame:5}  PSNR {value:6.2f} dB, worst corner {corner:6.2f} dB",
+                      file=sys.stderr)
                 self.assertGreaterEqual(value, 35.0)
+                self.assertGreaterEqual(corner, CORNER_PSNR)
 
     def test_line_mode_polygons_come_out_as_lines(self):
         shot = self.shots["field"]
@@ -363,7 +476,7 @@ def make_reference(name, at):
 def main():
     global OPTIONS
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["reference", "Live", "Silent", "Stepped"])
+    parser.add_argument("case", choices=["reference", "Live", "Silent", "Stepped", "Failures", "NoWebGl2"])
     parser.add_argument("--site", help="the web show's folder")
     parser.add_argument("--source", help="the project's top folder")
     parser.add_argument("--chromium")
