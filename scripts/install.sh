@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the built show and tools (qelv, qelv-capture, qelv-song) into PREFIX/bin through CMake's
+# Installs the built show and tools (qelv, qelv-capture, qelv-song, qelv-workbench) into PREFIX/bin through CMake's
 # install rules, under DESTDIR when that is set. Asks sudo for the copy alone when the place is not
 # writable and the user is not root, so the build itself stays the user's.
 # Use: scripts/install.sh BUILD_DIR PREFIX
@@ -26,4 +26,4 @@ if [ ! -w "$existing" ] && [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
 fi
 $sudo env ${DESTDIR:+DESTDIR="$DESTDIR"} cmake --install "$build" --prefix "$prefix"
-echo "Installed qelv, qelv-capture and qelv-song in $target/bin"
+echo "Installed qelv, qelv-capture, qelv-song and qelv-workbench in $target/bin"

@@ -1,16 +1,20 @@
 // The process entry of qelv-windowed, the show in a 640x480 window for the people working on it.
 // Unlike the show it reads a command line (through the tools' helper): where to start, which song
 // to play and whether to follow its edits; then the workbench runs the window.
+#include "platform/sdl/SdlProgramName.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/ToolFiles.h"
 #include "tools/workbench/Workbench.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
+// NAME stands for the program's name, as it was called (qelv-windowed in a build folder,
+// qelv-workbench once installed).
 const char* const Usage =
-    "usage: qelv-windowed [--from ORDER:ROW] [--song FILE|DIR] [--watch] [--paused]\n"
+    "usage: NAME [--from ORDER:ROW] [--song FILE|DIR] [--watch] [--paused]\n"
     "Runs the show in a 640x480 window whose picture and viewport follow its size, for the people\n"
     "working on it. The title bar tells where the show stands: the song position, frames a second, the\n"
     "script entries drawn and the show clock.\n"
@@ -26,10 +30,20 @@ const char* const Usage =
     "to the start of the order before or after (replayed as --from does); L holds the music in its\n"
     "order (again: lets go); R reads the song again and plays it from the next row; Escape ends.\n";
 
+// The name the program was called by, for its messages: the last part of argv[0].
+std::string programName(const char* argv0) {
+    const std::string path = argv0 != nullptr && argv0[0] != 0 ? argv0 : "qelv-windowed";
+    return path.substr(path.rfind('/') + 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    CommandLine line("qelv-windowed", Usage, argc, argv);
+    const std::string name = programName(argc > 0 ? argv[0] : nullptr);
+    std::string usage      = Usage;
+    usage.replace(usage.find("NAME"), 4, name);
+    sdlSetProgramName(name.c_str());
+    CommandLine line(name, usage, argc, argv);
     WorkbenchOptions options;
     bool songGiven = false;
     while (line.next()) {
@@ -56,7 +70,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> image;
     std::string error;
     if (!ReadWorkbenchSong(options.song, image, error)) {
-        std::fprintf(stderr, "qelv-windowed: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return FileStatus;
     }
     if (!CheckWorkbenchStart(image, options.from, error)) {

@@ -8,6 +8,7 @@
 #include "platform/gl/PictureFramebuffer.h"
 #include "platform/gl/PictureSetting.h"
 #include "platform/sdl/SdlDisplayWatch.h"
+#include "platform/sdl/SdlProgramName.h"
 
 #include <SDL.h>
 
@@ -36,11 +37,16 @@ struct SdlShell {
     PlatformWindowProc procedure;
     PlatformWindow window;
     bool windowMade;
-    Uint32 quitEvent; // SDL event type of the quit message
-    bool displayGone; // the destroy sequence runs because the X server went away
+    Uint32 quitEvent;    // SDL event type of the quit message
+    bool displayGone;    // the destroy sequence runs because the X server went away
+    const char* program; // what the messages on standard error begin with; none: "qelv"
 };
 
 SdlShell shell = {};
+
+const char* programName() {
+    return shell.program != nullptr ? shell.program : "qelv";
+}
 
 bool ensureVideo() {
     if (!shell.videoTried) {
@@ -58,7 +64,7 @@ bool ensureVideo() {
         if (shell.video) {
             shell.quitEvent = SDL_RegisterEvents(1);
         } else {
-            std::fprintf(stderr, "qelv: no display to show on (%s)\n", SDL_GetError());
+            std::fprintf(stderr, "%s: no display to show on (%s)\n", programName(), SDL_GetError());
         }
     }
     return shell.video;
@@ -106,7 +112,7 @@ void clientSize(int32_t* width, int32_t* height) {
 void displayLost() {
     if (!shell.displayGone) {
         shell.displayGone = true;
-        std::fprintf(stderr, "qelv: the display went away\n");
+        std::fprintf(stderr, "%s: the display went away\n", programName());
         deliver(PlatformDestroy, 0, 0);
     }
     PlatformExit(0);
@@ -122,9 +128,10 @@ void windowLost() {
         displayNoteEvent(waiting[i]);
     }
     if (displayWindowDestroyed()) {
-        std::fprintf(stderr, "qelv: the window was destroyed from outside\n");
+        std::fprintf(stderr, "%s: the window was destroyed from outside\n", programName());
     } else {
-        std::fprintf(stderr, "qelv: the display refused a request (X error %d)\n", displayRefusal());
+        std::fprintf(stderr, "%s: the display refused a request (X error %d)\n", programName(),
+                     displayRefusal());
     }
     PlatformDestroyWindow(&shell.window);
 }
@@ -188,12 +195,17 @@ PictureSetting askedPicture(PlatformWindow* window) {
     PictureSetting setting = {};
     PictureRefusal refusal;
     if (!parsePictureSetting(std::getenv("QELV_PICTURE"), height, &setting, &refusal)) {
-        std::fprintf(stderr, "qelv: QELV_PICTURE %s; drawing the 640x480 picture\n", refusal.text);
+        std::fprintf(stderr, "%s: QELV_PICTURE %s; drawing the 640x480 picture\n", programName(),
+                     refusal.text);
     }
     return setting;
 }
 
 } // namespace
+
+void sdlSetProgramName(const char* name) {
+    shell.program = name;
+}
 
 void PlatformHideCursor() {
     if (ensureVideo()) {
@@ -273,8 +285,8 @@ bool PlatformCreateContext(PlatformWindow* window) {
         if (pictureCreate(sdlLookUp, setting.width, setting.height, depthBits, setting.samples)) {
             return true;
         }
-        std::fprintf(stderr, "qelv: no %dx%d picture here; drawing the 640x480 one\n", setting.width,
-                     setting.height);
+        std::fprintf(stderr, "%s: no %dx%d picture here; drawing the 640x480 one\n", programName(),
+                     setting.width, setting.height);
         window->fixedPicture  = window->fullScreen;
         window->pictureWidth  = window->modeWidth;
         window->pictureHeight = window->modeHeight;

@@ -1,8 +1,10 @@
 // The frame dispatch over the show script: which entries draw, in which order, at a table of song
-// positions; the entries' names; and a frame with nothing active ending the show through the window's
-// destroy message.
+// positions (each entry named by its contents, so that inserting a row into the script changes
+// none of the cases); the entries' names; and a frame with nothing active ending the show through
+// the window's destroy message.
 #include "runtime/ShowDispatch.h"
 
+#include "data/ShowRecords.h"
 #include "data/ShowScript.h"
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
@@ -38,37 +40,59 @@ std::vector<int> activeAt(int32_t order, int32_t row) {
     return rendered;
 }
 
+// The names of the entries drawn at order:row, in drawing order.
+std::vector<std::string> namesAt(int32_t order, int32_t row) {
+    std::vector<std::string> names;
+    for (const int entry : activeAt(order, row)) {
+        names.emplace_back(ShowEntryName(ShowScript[entry - 1]));
+    }
+    return names;
+}
+
+// The script entry whose params record is params, or none.
+const ScriptEntry* entryWith(const void* params) {
+    for (int i = 0; i < ShowScriptLength; ++i) {
+        if (ShowScript[i].params == params) {
+            return &ShowScript[i];
+        }
+    }
+    return nullptr;
+}
+
 struct DispatchCase {
     int32_t order, row;
-    std::vector<int> entries; // in drawing order
+    std::vector<std::string> entries; // their names, in drawing order
 };
 
 } // namespace
 
 TEST(ShowDispatch, DrawsTheActiveEntriesInTableOrder) {
     const DispatchCase cases[] = {
-        {1, 0, {1, 2, 6, 7, 8}},  // the first frame
-        {1, 32, {1, 2, 6, 7, 8}}, // From black's last row
-        {1, 33, {1, 2, 6, 7}},
-        {2, 0, {1, 2, 6, 7, 9, 10}},          // 1:60 to 2:63 spans the order change
-        {2, 1, {1, 6, 7, 9, 10}},             // Crawlers ended at 2:0
-        {2, 2, {1, 6, 7, 9, 10, 11, 12, 13}}, // 2:2 to 2:5 starts
-        {2, 5, {1, 6, 7, 9, 10, 11, 12, 13}}, // its inclusive end
-        {2, 6, {1, 6, 7, 9, 10, 13}},         // Flash lasts a row longer
-        {3, 3, {1, 3, 6, 7}},
-        {3, 4, {1, 3, 20, 21}},
-        {4, 48, {1, 3, 4, 5, 22, 23, 25, 26, 27, 28, 29, 30, 31, 32, 33}},
-        {7, 0, {1, 37, 38, 40}}, // the clear's last row
-        {7, 1, {37, 38, 40}},
-        {14, 63, {38, 40, 41}},
-        {15, 0, {42, 43, 44, 45, 46}},
-        {16, 62, {42, 43, 44, 45, 46, 47}}, // the end scene, last
-        {0, 59, {}},                        // after the song wraps: nothing
-        {0, 60, {8}},
+        // clang-format off
+        {1, 0, {"clear", "crawlers", "mesh-1", "mesh-2", "fade-from-black"}},  // the first frame
+        {1, 32, {"clear", "crawlers", "mesh-1", "mesh-2", "fade-from-black"}}, // From black's last row
+        {1, 33, {"clear", "crawlers", "mesh-1", "mesh-2"}},
+        {2, 0, {"clear", "crawlers", "mesh-1", "mesh-2", "rings-4", "rings-5"}}, // 1:60 to 2:63 spans the order change
+        {2, 1, {"clear", "mesh-1", "mesh-2", "rings-4", "rings-5"}},             // Crawlers ended at 2:0
+        {2, 2, {"clear", "mesh-1", "mesh-2", "rings-4", "rings-5", "words-1", "words-2", "fade-flash"}}, // 2:2 to 2:5 starts
+        {2, 5, {"clear", "mesh-1", "mesh-2", "rings-4", "rings-5", "words-1", "words-2", "fade-flash"}}, // its inclusive end
+        {2, 6, {"clear", "mesh-1", "mesh-2", "rings-4", "rings-5", "fade-flash"}}, // Flash lasts a row longer
+        {3, 3, {"clear", "rings-1", "mesh-1", "mesh-2"}},
+        {3, 4, {"clear", "rings-1", "mesh-3", "mesh-4"}},
+        {4, 48, {"clear", "rings-1", "rings-2", "rings-3", "mesh-5", "mesh-6", "words-7", "words-8", "words-9",
+                 "words-10", "words-11", "words-12", "words-13", "words-14", "words-15"}},
+        {7, 0, {"clear", "crawlers", "field", "blobs"}}, // the clear's last row
+        {7, 1, {"crawlers", "field", "blobs"}},
+        {14, 63, {"field", "blobs", "words-16"}},
+        {15, 0, {"words-17", "rings-1", "rings-2", "rings-3", "dots"}},
+        {16, 62, {"words-17", "rings-1", "rings-2", "rings-3", "dots", "end"}}, // the end scene, last
+        {0, 59, {}},                                                           // after the song wraps: nothing
+        {0, 60, {"fade-from-black"}},
         {17, 0, {}},
+        // clang-format on
     };
     for (const DispatchCase& c : cases) {
-        EXPECT_EQ(activeAt(c.order, c.row), c.entries) << "at " << c.order << ":" << c.row;
+        EXPECT_EQ(namesAt(c.order, c.row), c.entries) << "at " << c.order << ":" << c.row;
     }
 }
 
@@ -85,9 +109,12 @@ TEST(ShowDispatch, AnEntryEndingBeforeItStartsIsNeverActive) {
 }
 
 TEST(ShowDispatch, EveryEntryHasANameThatTellsItFromTheOthersDrawnWithIt) {
-    EXPECT_STREQ(ShowEntryName(ShowScript[0]), "clear");
-    EXPECT_STREQ(ShowEntryName(ShowScript[12]), "fade-flash");
-    EXPECT_STREQ(ShowEntryName(ShowScript[42]), "rings-1");
+    // A kind of one use is named for the kind, one of several for its params record.
+    EXPECT_STREQ(ShowEntryName(ShowScript[0]), "clear"); // the script starts with the clear
+    ASSERT_NE(entryWith(&Flash), nullptr);
+    EXPECT_STREQ(ShowEntryName(*entryWith(&Flash)), "fade-flash");
+    ASSERT_NE(entryWith(&Rings1), nullptr);
+    EXPECT_STREQ(ShowEntryName(*entryWith(&Rings1)), "rings-1");
     EXPECT_STREQ(ShowEntryName(ShowScript[ShowScriptLength]), "");
     for (int32_t order = 0; order <= 16; ++order) {
         for (int32_t row = 0; row < 64; ++row) {
