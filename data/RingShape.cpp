@@ -1,4 +1,4 @@
-// The ring scene's shape (a slim leaf-like outline, 1.8 wide and 3.35 tall) and its event list.
+// The ring scene's shape (a slim leaf-like outline, 1.8 wide and 3.35 tall) and its triangles.
 #include "data/RingShape.h"
 
 // clang-format off
@@ -22,15 +22,4 @@ const uint8_t RingShapeIndices[3 * RingShapeTriangleCount] = {
     3, 4, 5,
     6, 3, 5,
 };
-
-const SongPos RingEvents[RingEventCount] = {
-    // order  row
-    {  1,     52 },
-    {  2,     48 },
-    {  2,     50 },
-    {  2,     54 },
-    {  2,     56 },
-};
 // clang-format on
-
-uint8_t RingEventsFired[RingEventCount] = {0, 0, 0, 0, 0};

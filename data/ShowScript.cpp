@@ -1,5 +1,6 @@
 // The show script: which scene draws, from which song position to which (both inclusive), with
 // which params record. Positions are order, row.
+// Written by qelv-show (tools/show) from data/show/script.txt; edit the source, not this file.
 #include "data/ShowScript.h"
 
 #include "data/ShowRecords.h"

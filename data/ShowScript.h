@@ -1,5 +1,6 @@
 // The show script: 47 entries and a terminator (an entry with no kind). Table order is both the
 // init order and the drawing order.
+// Written by qelv-show (tools/show) from data/show/script.txt; edit the source, not this file.
 #pragma once
 
 #include "runtime/ShowTypes.h"

@@ -27,6 +27,7 @@ const char* const Song      = "tools/song/qelv-song";
 const char* const MeshGen   = "tools/meshgen/qelv-meshgen";
 const char* const GlyphGen  = "tools/glyphgen/qelv-glyphgen";
 const char* const FlowerGen = "tools/flowergen/qelv-flowergen";
+const char* const Show      = "tools/show/qelv-show";
 const char* const Windowed  = "platform/qelv-windowed";
 
 struct ToolRun {
@@ -126,6 +127,8 @@ TEST(ToolHelp, EveryProgramAnswersHelpWithItsUsage) {
         {MeshGen, {}, "usage: qelv-meshgen "},
         {GlyphGen, {}, "usage: qelv-glyphgen DATA"},
         {FlowerGen, {}, "usage: qelv-flowergen SOURCE OUTPUT"},
+        {Show, {}, "usage: qelv-show COMMAND"},
+        {Show, {"build"}, "usage: qelv-show build SRC_DIR"},
         {Windowed, {}, "usage: qelv-windowed"},
     };
     for (const auto& p : programs) {
@@ -192,6 +195,10 @@ TEST_F(ToolCommandLine, EachBadCommandLineGetsItsStatusAndMessage) {
         {FlowerGen, {}, 2, "the description SOURCE is missing"},
         {FlowerGen, {"--check", "{source}/data/flower/flower.txt"}, 2, "--check needs the FILE to compare after SOURCE"},
         {FlowerGen, {"a", "b", "c"}, 2, "unexpected argument \"c\""},
+        {Show, {}, 2, "a command is needed: build"},
+        {Show, {"build"}, 2, "the source folder SRC_DIR is missing"},
+        {Show, {"build", "{source}/data/show", "--cpp"}, 2, "--cpp needs a value"},
+        {Show, {"build", "{work}/a-folder"}, 1, "a-folder/colours.txt: cannot be read"},
         {Windowed, {"--full-screen"}, 2, "unknown option \"--full-screen\""},
         {Windowed, {"--from", "17:0"}, 2, "--from 17:0 lies past the song's order list (orders 0 to 16)"},
         {Windowed, {"--from", "0:5"}, 2, "--from 0:5 comes before the show's start at 1:0"},
@@ -232,10 +239,10 @@ TEST_F(ToolCommandLine, EachBadCommandLineGetsItsStatusAndMessage) {
         }
         if (l.status == 2) {
             // One line, naming the program and pointing at its --help; nothing on standard output.
-            const std::string program =
-                l.program == std::string(Song) && !l.args.empty() && l.args[0] != "frob"
-                    ? "qelv-song " + l.args[0]
-                    : std::string(l.program).substr(std::string(l.program).rfind('/') + 1);
+            const std::string name = std::string(l.program).substr(std::string(l.program).rfind('/') + 1);
+            const bool command     = (l.program == std::string(Song) || l.program == std::string(Show)) &&
+                                 !l.args.empty() && l.args[0] != "frob";
+            const std::string program = command ? name + " " + l.args[0] : name;
             EXPECT_EQ(run.errors.rfind(program + ": ", 0), 0u) << what << "\n" << run.errors;
             EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << what << "\n" << run.errors;
             EXPECT_NE(run.errors.find("see " + program + " --help\n"), std::string::npos) << what << "\n"
