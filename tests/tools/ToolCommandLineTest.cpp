@@ -279,6 +279,7 @@ TEST(ToolStandardOutput, StandardOutputThatCannotBeWrittenFailsWithTheReason) {
         {MeshGen, {"--help"}, "qelv-meshgen"},
         {GlyphGen, {"--help"}, "qelv-glyphgen"},
         {FlowerGen, {"--help"}, "qelv-flowergen"},
+        {Show, {"build", std::string(QELV_SOURCE_DIR) + "/data/show"}, "qelv-show build"},
         {Windowed, {"--help"}, "qelv-windowed"},
     };
     const std::string errors = work + "/stderr.txt";
