@@ -1,6 +1,7 @@
 # Entry points of the project. `make run` builds the show and shows it; `make test` builds and runs
 # every test; `make install` installs the show and its tools under PREFIX; `make windows`
-# cross-compiles qelv.exe; `make web` builds the web show into build/web and `make web-serve` serves
+# cross-compiles qelv.exe; `make size` the 64 KiB show qelv-64k.exe, `make release` the release archive
+# qelv-release.zip; `make web` builds the web show into build/web and `make web-serve` serves
 # it on 127.0.0.1; `make bench` runs the benchmarks; `make fuzz` runs the fuzz targets for
 # FUZZ_SECONDS seconds each (default 180) and fails on any finding; `make format` lays out the C++
 # files. Each first installs the Debian packages it needs on a fresh Debian 12 machine (its groups of
@@ -19,7 +20,7 @@ export JOBS
 
 FUZZ_SECONDS ?= 180
 
-.PHONY: deps build run test install bench fuzz windows web web-serve format clean
+.PHONY: deps build run test install bench fuzz windows size release web web-serve format clean
 
 deps:
 	@scripts/install-deps.sh
@@ -47,6 +48,13 @@ windows:
 	@cp $(WINDOWS_BUILD)/qelv.exe qelv.exe
 	@echo "qelv: wrote $(CURDIR)/qelv.exe"
 
+# The 64 KiB show: its size, and what is left of the 65,536 bytes.
+size:
+	@scripts/install-deps.sh run size
+	@scripts/build.sh size qelv-64k
+	@cp build/size/qelv-64k.exe qelv-64k.exe
+	@scripts/program-size.sh qelv-64k.exe 65536
+
 fuzz:
 	@scripts/install-deps.sh run fuzz
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz.sh
@@ -66,8 +74,8 @@ bench: build
 # Lays out every C++ file of the project by .clang-format.
 format:
 	@scripts/install-deps.sh format
-	@find bench data geometry music platform runtime scenes tests tools \( -name '*.cpp' -o -name '*.h' \) \
+	@find bench data geometry music platform runtime scenes synth tests tools \( -name '*.cpp' -o -name '*.h' \) \
 		-exec clang-format -i {} +
 
 clean:
-	rm -rf build qelv.exe
+	rm -rf build qelv.exe qelv-64k.exe qelv-release.zip

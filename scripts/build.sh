@@ -2,12 +2,14 @@
 # Configures one of the project's build directories and builds the named targets (everything when
 # none is named), printing a short progress: a line per finished target and, on a terminal, the step
 # under way on one line of its own. Compiler messages, failed commands and CMake's errors pass in full.
-# Use: scripts/build.sh release|show|sanitizers|windows|web [TARGET...]
+# Use: scripts/build.sh release|show|sanitizers|windows|size|web [TARGET...]
 #   release     build/release, Release, with the tests and the benchmarks (make build, make test)
 #   show        build/release, without the tests and benchmarks unless it has them already (make run,
 #               make install)
 #   sanitizers  build/sanitize, Debug with AddressSanitizer and UndefinedBehaviorSanitizer (make test)
 #   windows     build/windows, Release, cross-compiled with MinGW-w64 (make windows)
+#   size        build/size, the 64 KiB show cross-compiled for size and packed by UPX, which
+#               scripts/fetch-packer.sh fetches into build/packer (make size)
 #   web         build/emscripten, Release, with emscripten, writing the web show to build/web (make web)
 set -uo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -24,6 +26,12 @@ show)
     ;;
 sanitizers) dir="$top/build/sanitize" args=(-DCMAKE_BUILD_TYPE=Debug -DQELV_SANITIZE=ON -DQELV_BUILD_BENCH=OFF) ;;
 windows) dir="$top/build/windows" args=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release) ;;
+size)
+    packer="$("$top/scripts/fetch-packer.sh" "$top/build")" || exit 1
+    dir="$top/build/size"
+    args=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release -DQELV_SIZE=ON
+          -DQELV_PACKER="$packer")
+    ;;
 web)
     dir="$top/build/emscripten" args=(-DCMAKE_BUILD_TYPE=Release -DQELV_WEB_SITE_DIR="$top/build/web")
     configure=(emcmake cmake)
@@ -32,7 +40,7 @@ web)
     export NODE_PATH=/usr/share/nodejs
     ;;
 *)
-    echo "usage: scripts/build.sh release|show|sanitizers|windows|web [TARGET...]" >&2
+    echo "usage: scripts/build.sh release|show|sanitizers|windows|size|web [TARGET...]" >&2
     exit 2
     ;;
 esac
