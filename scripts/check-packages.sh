@@ -8,7 +8,10 @@
 #     files that found nothing;
 #   - every command at the head of a command line in scripts/, tests/, .ci/ and the Makefile's recipes;
 #   - every program the tests and tools start by name ({"name", ...} argument lists, "name -x ..."
-#     command strings).
+#     command strings);
+#   - every cached program inside the build folder that a package unpacked there holds (the 64 KiB
+#     build's packer): it must carry the stamp its fetch script leaves (PACKAGE: name and version),
+#     naming the package and version scripts/fetch-packer.sh fetches.
 # Use: scripts/check-packages.sh [--packages FILE] [--source DIR] [--list] BUILD_DIR
 #   --list also prints every item checked with its package.
 set -uo pipefail
@@ -102,6 +105,7 @@ own_lookups=" $(find "$source_dir" -path "$source_dir/build*" -prune -o \( -name
 own_programs=" $(find "$source_dir" -path "$source_dir/build*" -prune -o -name CMakeLists.txt -print |
     xargs -r grep -hoE 'add_executable\([[:space:]]*[A-Za-z0-9_.+-]+' | sed -E 's/.*\([[:space:]]*//' | sort -u | tr '\n' ' ') "
 
+unpacked=()
 # CMake caches: programs, libraries, compilers and tools (FILEPATH), package configuration folders
 # (PATH entries named <Package>_DIR), and the cmake and ctest that run the build and the tests.
 while IFS= read -r cache; do
@@ -117,7 +121,11 @@ while IFS= read -r cache; do
         /*) ;;
         *) continue ;;
         esac
-        inside_project "$value" && continue
+        if inside_project "$value"; then
+            [ "$type" = FILEPATH ] && [[ "$value" == */packer/root/* ]] &&
+                unpacked+=("$name"$'\t'"$where"$'\t'"$value")
+            continue
+        fi
         case "$type" in
         FILEPATH) ;;
         PATH) # a package's configuration folder (include folders are checked through their libraries)
@@ -351,6 +359,23 @@ for item in "${items[@]}"; do
             "(nor anything it installs depends on): add ${packages_of%% *} to $list_name"
         failures=$((failures + 1))
     fi
+done
+
+# Programs of packages unpacked into the build folder: the package and version the fetch script
+# names, as its stamp beside them says.
+fetched="$(sed -nE 's/^package=(.*)$/\1/p' "$source_dir/scripts/fetch-packer.sh") $(sed -nE 's/^version=(.*)$/\1/p' "$source_dir/scripts/fetch-packer.sh")"
+for item in "${unpacked[@]}"; do
+    IFS=$'\t' read -r what where path <<<"$item"
+    checked=$((checked + 1))
+    stamp="${path%%/packer/root/*}/packer/root/PACKAGE"
+    if [ "$(cat "$stamp" 2>/dev/null)" != "$fetched" ]; then
+        echo "FAIL: $what ($where) is $path, which is no package scripts/fetch-packer.sh unpacked ($fetched):" \
+            "its stamp $stamp says '$(cat "$stamp" 2>/dev/null)'"
+        failures=$((failures + 1))
+        continue
+    fi
+    [ $show_list -eq 1 ] && printf '%-40s %-45s %s  (%s)\n' "$what" "$path" \
+        "${fetched% *}, unpacked by scripts/fetch-packer.sh" "$where"
 done
 
 if [ $failures -gt 0 ]; then

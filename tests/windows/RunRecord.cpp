@@ -9,6 +9,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -214,6 +216,7 @@ SongReference mixShowSong(double seconds) {
         reference.firstSeconds.emplace(position, static_cast<double>(done) / AudioFrameRate);
         PlayerMix(Chunk, mix.data());
         ClipToPcm16(mix.data(), pcm.data(), Chunk * 2);
+        reference.pcm.insert(reference.pcm.end(), pcm.begin(), pcm.end());
         for (int16_t value : pcm) {
             const int32_t magnitude = value < 0 ? -value : value;
             reference.peak          = magnitude > reference.peak ? magnitude : reference.peak;
@@ -239,4 +242,123 @@ std::vector<int16_t> readPcm16(const std::string& path) {
         samples[i] = static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
     }
     return samples;
+}
+
+namespace {
+
+constexpr int64_t StretchFrames = 2 * 44100; // a stretch held against the song
+constexpr int64_t BlockFrames   = 441;       // 10 ms: the envelope's block and the search's reach
+constexpr int64_t ProbeFrames   = 2048;      // frames of a stretch's start searched for it
+
+// The first stereo frame with a value beyond 64, or the frame count when there is none.
+int64_t firstSound(const std::vector<int16_t>& pcm) {
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        if (pcm[i] > 64 || pcm[i] < -64) {
+            return static_cast<int64_t>(i / 2);
+        }
+    }
+    return static_cast<int64_t>(pcm.size() / 2);
+}
+
+// The mean magnitude of each 10 ms block.
+std::vector<double> envelope(const std::vector<int16_t>& pcm) {
+    std::vector<double> blocks(pcm.size() / 2 / BlockFrames);
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        double sum = 0;
+        for (size_t i = b * BlockFrames * 2; i < (b + 1) * BlockFrames * 2; ++i) {
+            sum += pcm[i] < 0 ? -pcm[i] : pcm[i];
+        }
+        blocks[b] = sum / (2 * BlockFrames);
+    }
+    return blocks;
+}
+
+// The correlation of frames device[from ..] with song[from - lag ..], count frames long.
+double correlation(const std::vector<int16_t>& device, const std::vector<int16_t>& song, int64_t from,
+                   int64_t lag, int64_t count) {
+    double sd = 0, ss = 0, sdd = 0, sss = 0, sds = 0;
+    const int64_t n = 2 * count;
+    for (int64_t i = 0; i < n; ++i) {
+        const double d = device[static_cast<size_t>(2 * from + i)];
+        const double s = song[static_cast<size_t>(2 * (from - lag) + i)];
+        sd += d;
+        ss += s;
+        sdd += d * d;
+        sss += s * s;
+        sds += d * s;
+    }
+    const double cov = sds - sd * ss / static_cast<double>(n);
+    const double vd  = sdd - sd * sd / static_cast<double>(n);
+    const double vs  = sss - ss * ss / static_cast<double>(n);
+    return vd > 0 && vs > 0 ? cov / std::sqrt(vd * vs) : 0.0;
+}
+
+} // namespace
+
+SoundMatch matchSong(const std::vector<int16_t>& device, const std::vector<int16_t>& song) {
+    SoundMatch match;
+    const int64_t deviceFrames = static_cast<int64_t>(device.size() / 2);
+    const int64_t songFrames   = static_cast<int64_t>(song.size() / 2);
+    // Where the song lies in the recording, to a block: the envelopes' best fit from the first sound
+    // on, over 20 s of song.
+    const std::vector<double> d = envelope(device), s = envelope(song);
+    const int64_t songStart   = firstSound(song) / BlockFrames;
+    const int64_t deviceStart = firstSound(device) / BlockFrames;
+    int64_t bestBlock         = 0;
+    double best               = -1;
+    for (int64_t shift = deviceStart - songStart - 300; shift <= deviceStart - songStart + 300; ++shift) {
+        double sum = 0;
+        for (int64_t b = songStart; b < songStart + 2000 && b < static_cast<int64_t>(s.size()); ++b) {
+            const int64_t at = b + shift;
+            if (at >= 0 && at < static_cast<int64_t>(d.size())) {
+                sum += d[static_cast<size_t>(at)] * s[static_cast<size_t>(b)];
+            }
+        }
+        if (sum > best) {
+            best      = sum;
+            bestBlock = shift;
+        }
+    }
+    int64_t lag            = bestBlock * BlockFrames; // device frame = song frame + lag
+    match.songStartSeconds = static_cast<double>(lag) / 44100;
+    std::vector<double> rs;
+    for (int64_t from = std::max<int64_t>(deviceStart * BlockFrames, lag + BlockFrames);
+         from + StretchFrames + BlockFrames <= deviceFrames &&
+         from - lag + StretchFrames + 2 * BlockFrames <= songFrames;
+         from += StretchFrames) {
+        // The lag within 10 ms of the last one that fits the stretch's start best.
+        int64_t bestLag  = lag;
+        double bestProbe = -2;
+        for (int64_t l = lag - BlockFrames; l <= lag + BlockFrames; ++l) {
+            if (from - l < 0) {
+                continue;
+            }
+            const double r = correlation(device, song, from, l, ProbeFrames);
+            if (r > bestProbe) {
+                bestProbe = r;
+                bestLag   = l;
+            }
+        }
+        lag            = bestLag;
+        const double r = correlation(device, song, from, lag, StretchFrames);
+        rs.push_back(r);
+        ++match.stretches;
+        match.leastR = std::min(match.leastR, r);
+        if (r > 0.99) {
+            ++match.matched;
+            for (int64_t i = 0; i < 2 * StretchFrames; ++i) {
+                const int32_t difference = device[static_cast<size_t>(2 * from + i)] -
+                                           song[static_cast<size_t>(2 * (from - lag) + i)];
+                match.largestDifference =
+                    std::max(match.largestDifference, difference < 0 ? -difference : difference);
+            }
+        }
+    }
+    if (!rs.empty()) {
+        std::sort(rs.begin(), rs.end());
+        match.medianR = rs[rs.size() / 2];
+    } else {
+        match.leastR = 0;
+    }
+    return match;
 }

@@ -51,6 +51,7 @@ int maxChannel(const Picture& picture);
 struct SongReference {
     std::map<int, double> firstSeconds; // key the position packed by SongPosPack
     int32_t peak;                       // 0..32500
+    std::vector<int16_t> pcm;           // the saturated mix, left and right
 };
 SongReference mixShowSong(double seconds);
 // Why the show's song does not load, or empty when it does (without it the show ends at once).
@@ -58,3 +59,17 @@ std::string showSongLoadError();
 
 // The 16-bit stereo samples of a raw file.
 std::vector<int16_t> readPcm16(const std::string& path);
+
+// How a device's recording holds the song: its two-second stretches from its first sound on, each
+// held against the song where it fits best (within 10 ms of where the stretch before fitted, a
+// stretch the device lost or played twice on a busy machine moving the rest), with the correlation
+// of its samples with the song's there and the largest difference of a value.
+struct SoundMatch {
+    int stretches             = 0;   // whole stretches held against the song
+    int matched               = 0;   // of them, those correlated at r > 0.99
+    double leastR             = 1.0; // the lowest correlation of a stretch
+    double medianR            = 0.0; // the median correlation
+    int32_t largestDifference = 0;   // of a value in a matched stretch
+    double songStartSeconds   = 0;   // where the device's first sound lies in the recording
+};
+SoundMatch matchSong(const std::vector<int16_t>& device, const std::vector<int16_t>& song);

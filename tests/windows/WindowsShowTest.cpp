@@ -18,10 +18,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -115,6 +117,18 @@ class WindowsShow : public ::testing::Test {
     int exitStatus   = -1;
     bool wineStarted = false;
 };
+
+// Wine's ALSA driver on a device that writes what it is given to a file, 16-bit stereo at 44100 Hz,
+// configured in directory (the show's HOME); the file's path.
+std::string fileSoundDevice(const std::string& directory) {
+    const std::string raw = directory + "/device.raw";
+    std::ofstream config(directory + "/.asoundrc");
+    config << "pcm.!default {\n type plug\n slave {\n  pcm \"qelvfile\"\n  format S16_LE\n  rate 44100\n"
+              "  channels 2\n }\n}\n"
+              "pcm.qelvfile {\n type file\n slave.pcm \"null\"\n file \""
+           << raw << "\"\n format \"raw\"\n}\n";
+    return raw;
+}
 
 // Song seconds between two logged frames, from the song's own timeline: how far the song really moved.
 double songSecondsBetween(const SongReference& song, const FrameLine& a, const FrameLine& b) {
@@ -276,15 +290,7 @@ TEST_F(WindowsShow, WithoutASoundDeviceDirectSoundCreateFailsAndTheSongRunsSilen
 
 TEST_F(WindowsShow, WithAnAlsaDeviceUnderWineTheSongStreamsThroughDirectSound) {
     ASSERT_NO_FATAL_FAILURE(requireShowSong());
-    // Wine's ALSA driver on a device that writes what it is given to a file, 16-bit stereo at 44100 Hz.
-    const std::string raw = directory + "/device.raw";
-    {
-        std::ofstream config(directory + "/.asoundrc");
-        config << "pcm.!default {\n type plug\n slave {\n  pcm \"qelvfile\"\n  format S16_LE\n  rate 44100\n"
-                  "  channels 2\n }\n}\n"
-                  "pcm.qelvfile {\n type file\n slave.pcm \"null\"\n file \""
-               << raw << "\"\n format \"raw\"\n}\n";
-    }
+    const std::string raw = fileSoundDevice(directory);
     start(1024, 768, "qelv-test-windowed.exe", {directory, AlsaSoundOnly});
     ASSERT_TRUE(waitForLogLine("sound: ", StartSeconds));
     ASSERT_TRUE(waitUntil(StartSeconds, [&] { return frameLines(log()).size() >= 12; }));
@@ -478,4 +484,95 @@ TEST_F(WindowsShow, TheSongImageMadeAtStartUpIsTheLinuxOneByteForByte) {
     ASSERT_EQ(windows.size(), SongImageSize);
     const auto differs = std::mismatch(windows.begin(), windows.end(), SongImage).first;
     EXPECT_EQ(differs, windows.end()) << "first differing byte at " << (differs - windows.begin());
+}
+
+// The 64 KiB show, as it is shipped (no recorder), full screen on a 640x480 display. Without a sound
+// device the song follows the clock: its screens from 3 s to 8 s after its window came are each the
+// Linux capture's picture at about that time of the show (the nearest of the capture's frames within
+// two seconds matches), and Escape ends it with status 0.
+TEST_F(WindowsShow, The64KiBShowDrawsTheLinuxPicturesAndEndsOnEscapeWithStatusZero) {
+    const std::string why = sizeShowUnavailable();
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    ASSERT_NO_FATAL_FAILURE(requireShowSong());
+    start(640, 480, "qelv-64k.exe", {"", NoSoundDrivers});
+    ASSERT_FALSE(waitForWindow(display.number, "qelv", StartSeconds).empty()) << "no window named qelv";
+    const auto shown = std::chrono::steady_clock::now();
+    auto since       = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
+    };
+    struct Screen {
+        double seconds; // after the window came
+        Picture picture;
+    };
+    std::vector<Screen> screens;
+    while (since() < 8.0 && showRunning()) {
+        if (since() >= 3.0) {
+            Screen screen = {since(), {}};
+            if (readXwd(display.screenFile, &screen.picture)) {
+                screens.push_back(screen);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_EQ(pressAndWaitForExit("qelv", "Escape"), 0);
+
+    const std::string framesDir = directory + "/linux-frames";
+    int captured                = -1;
+    runCommand({QELV_CAPTURE, "--frames", framesDir, "--to", "2:40"}, 120.0, &captured);
+    ASSERT_EQ(captured, 0) << "qelv-capture --frames " << framesDir << " --to 2:40 failed";
+    std::vector<std::string> frames;
+    for (const auto& entry : std::filesystem::directory_iterator(framesDir)) {
+        frames.push_back(entry.path().string());
+    }
+    std::sort(frames.begin(), frames.end());
+    ASSERT_GE(screens.size(), 6u);
+    for (const Screen& screen : screens) {
+        ASSERT_EQ(screen.picture.width, 640);
+        ASSERT_EQ(screen.picture.height, 480);
+        int64_t nearest  = 640 * 480;
+        const int64_t at = static_cast<int64_t>(screen.seconds * 60);
+        for (int64_t f = std::max<int64_t>(0, at - 120);
+             f < at + 120 && f < static_cast<int64_t>(frames.size()); f += 2) {
+            Picture reference;
+            ASSERT_TRUE(readPng(frames[static_cast<size_t>(f)], &reference));
+            nearest = std::min(nearest, countDiffering(screen.picture, reference, 26));
+        }
+        std::printf(
+            "screen at %.2f s: %lld of %d pixels differ by more than 26 from the nearest Linux frame\n",
+            screen.seconds, static_cast<long long>(nearest), 640 * 480);
+        EXPECT_LT(nearest, 640 * 480 / 10) << "the screen at " << screen.seconds << " s is no Linux picture";
+    }
+}
+
+// The 64 KiB show with Wine's ALSA driver writing the sound to a file: the device gets the whole
+// song (its two-second stretches correlate with the song's own saturated mix), and the show ends by
+// itself at the end scene with status 0. The file device takes sound as fast as it is given, so the
+// song, and the show with it, run faster than real time here.
+TEST_F(WindowsShow, The64KiBShowPlaysTheWholeSongThroughWinesSoundAndEndsByItselfWithStatusZero) {
+    const std::string why = sizeShowUnavailable();
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    ASSERT_NO_FATAL_FAILURE(requireShowSong());
+    const std::string raw = fileSoundDevice(directory);
+    start(640, 480, "qelv-64k.exe", {directory, AlsaSoundOnly});
+    const int status = waitForExit(wine, 200.0);
+    wine             = -1;
+    EXPECT_EQ(status, 0) << "the show did not end by itself with status 0 (-1: not within 200 s)";
+
+    const std::vector<int16_t> samples = readPcm16(raw);
+    const double heardSeconds          = static_cast<double>(samples.size()) / 2 / 44100;
+    const SongReference song           = mixShowSong(125.0);
+    const SoundMatch match             = matchSong(samples, song.pcm);
+    std::printf("device: %.2f s of sound, the song from %.2f s; %d of %d two-second stretches at r > 0.99 "
+                "(median r %.6f, least %.6f), largest difference %d\n",
+                heardSeconds, match.songStartSeconds, match.matched, match.stretches, match.medianR,
+                match.leastR, match.largestDifference);
+    // The song lasts 119.75 s to the end scene.
+    EXPECT_GT(heardSeconds, 118.0) << "the device got only " << heardSeconds << " s of sound";
+    EXPECT_GE(match.stretches, 55);
+    EXPECT_GE(match.matched * 10, match.stretches * 9) << "the device's sound is not the song";
+    EXPECT_GT(match.medianR, 0.999);
 }

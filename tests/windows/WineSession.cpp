@@ -70,6 +70,10 @@ std::string windowsTestsUnavailable() {
     return QELV_WINDOWS_UNAVAILABLE;
 }
 
+std::string sizeShowUnavailable() {
+    return QELV_SIZE_UNAVAILABLE;
+}
+
 std::string windowsExe(const std::string& name) {
     return std::string(QELV_WINDOWS_EXE_DIR) + "/" + name;
 }

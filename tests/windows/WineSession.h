@@ -9,6 +9,8 @@
 
 // Why the Windows tests cannot run here (no cross compiler or no Wine), or empty.
 std::string windowsTestsUnavailable();
+// Why the 64 KiB show's tests cannot run here (that, or no packer to make it), or empty.
+std::string sizeShowUnavailable();
 // Path of a Windows executable of the test build (qelv.exe, qelv-test-windowed.exe, ...).
 std::string windowsExe(const std::string& name);
 // A fresh, empty working directory for one test's run, kept after the test for a look.
