@@ -55,6 +55,15 @@ size:
 	@cp build/size/qelv-64k.exe qelv-64k.exe
 	@scripts/program-size.sh qelv-64k.exe 65536
 
+# The release archive: the 64 KiB show, qelv.exe, the info file and a picture.
+release:
+	@scripts/install-deps.sh run windows size
+	@scripts/build.sh size qelv-64k
+	@scripts/build.sh windows qelv
+	@scripts/build.sh show qelv-capture
+	@scripts/make-release.sh build/size/qelv-64k.exe $(WINDOWS_BUILD)/qelv.exe $(BUILD)/tools/capture/qelv-capture \
+		"$$(scripts/fetch-packer.sh build)" qelv-release.zip
+
 fuzz:
 	@scripts/install-deps.sh run fuzz
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz.sh
