@@ -70,6 +70,11 @@ std::string windowsTestsUnavailable() {
     return QELV_WINDOWS_UNAVAILABLE;
 }
 
+std::string winePrefix() {
+    const char* own = std::getenv("QELV_TEST_WINE_PREFIX");
+    return own != nullptr && *own != '\0' ? own : QELV_WINE_PREFIX;
+}
+
 std::string sizeShowUnavailable() {
     return QELV_SIZE_UNAVAILABLE;
 }
@@ -137,7 +142,7 @@ void stopXvfb(XvfbDisplay& display) {
 pid_t startWine(const std::string& exe, const std::string& directory, int display,
                 const WineOptions& options) {
     std::vector<std::string> env = {
-        "WINEPREFIX=" QELV_WINE_PREFIX,
+        "WINEPREFIX=" + winePrefix(),
         "WINEDEBUG=-all",
         "DISPLAY=:" + std::to_string(display),
         "HOME=" + options.home,
@@ -154,7 +159,7 @@ pid_t startWine(const std::string& exe, const std::string& directory, int displa
 }
 
 void endWineProcesses() {
-    std::vector<std::string> env = {"WINEPREFIX=" QELV_WINE_PREFIX, "WINEDEBUG=-all"};
+    std::vector<std::string> env = {"WINEPREFIX=" + winePrefix(), "WINEDEBUG=-all"};
     const pid_t pid              = spawn({QELV_WINESERVER, "-k"}, &env, "", -1, -1);
     if (pid > 0) {
         waitForExit(pid, 10.0);

@@ -11,6 +11,9 @@
 std::string windowsTestsUnavailable();
 // Why the 64 KiB show's tests cannot run here (that, or no packer to make it), or empty.
 std::string sizeShowUnavailable();
+// The Wine prefix the tests run in: QELV_TEST_WINE_PREFIX when set (a group of tests with a prefix of
+// its own, which runs beside the others), else the tests' prefix.
+std::string winePrefix();
 // Path of a Windows executable of the test build (qelv.exe, qelv-test-windowed.exe, ...).
 std::string windowsExe(const std::string& name);
 // A fresh, empty working directory for one test's run, kept after the test for a look.
