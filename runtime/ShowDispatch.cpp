@@ -14,17 +14,26 @@
 namespace {
 
 struct ShowState {
-    PlatformWindow* window; // the window ShowInit received
-    int64_t clockStart;     // clock count at the end of the init pass
+    PlatformWindow* window;    // the window ShowInit received
+    int64_t clockStart;        // clock count at the end of the init pass
+    const ScriptEntry* script; // the script a tool gave to walk, or none: the built-in one
 };
 
 ShowState show = {};
 
 } // namespace
 
+void ShowUseScript(const ScriptEntry* script) {
+    show.script = script;
+}
+
+const ScriptEntry* ShowActiveScript() {
+    return show.script != nullptr ? show.script : ShowScript;
+}
+
 void ShowInit(PlatformWindow* window) {
     show.window = window;
-    for (const ScriptEntry* entry = ShowScript; entry->kind != nullptr; ++entry) {
+    for (const ScriptEntry* entry = ShowActiveScript(); entry->kind != nullptr; ++entry) {
         entry->kind->init(entry->params);
     }
     glEnable(GL_DEPTH_TEST);
@@ -68,7 +77,7 @@ void ShowFrame() {
     // The position of the sound being heard, not of the newest mix (that one is a buffer ahead).
     const SongPos position = SongPosUnpack(AudioHeardPosition());
     const ShowTime time    = {position.order, position.row, ShowSeconds()};
-    if (ShowDispatch(ShowScript, time) == 0) {
+    if (ShowDispatch(ShowActiveScript(), time) == 0) {
         PlatformDestroyWindow(show.window);
     }
 }

@@ -6,6 +6,13 @@
 
 struct PlatformWindow;
 
+// For the tools that draw a show source of their own: the script ShowInit, ShowFrame and the
+// stepping loop walk from now on, until the end of the process (the built-in ShowScript until
+// then; the show itself never names another). Before ShowInit, or between two frames.
+void ShowUseScript(const ScriptEntry* script);
+// The script the show walks.
+const ScriptEntry* ShowActiveScript();
+
 // Keeps the window, runs every script entry's init in table order, sets the default GL state and
 // starts the show clock. Once, with the GL context current.
 void ShowInit(PlatformWindow* window);

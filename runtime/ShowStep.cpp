@@ -35,7 +35,7 @@ SongPos ShowStepPosition() {
 }
 
 int32_t ShowStepDraw(const ShowSteps&, SongPos at) {
-    return ShowDispatch(ShowScript, ShowTime{at.order, at.row, ShowSeconds()});
+    return ShowDispatch(ShowActiveScript(), ShowTime{at.order, at.row, ShowSeconds()});
 }
 
 uint32_t ShowStepSoundFrames(const ShowSteps& steps, int64_t frame) {

@@ -199,6 +199,7 @@ TEST_F(ToolCommandLine, EachBadCommandLineGetsItsStatusAndMessage) {
         {Show, {"build"}, 2, "the source folder SRC_DIR is missing"},
         {Show, {"build", "{source}/data/show", "--cpp"}, 2, "--cpp needs a value"},
         {Show, {"build", "{work}/a-folder"}, 1, "a-folder/colours.txt: cannot be read"},
+        {Capture, {"--show", "{work}/a-folder", "--to", "1:2"}, 1, "a-folder/colours.txt: cannot be read"},
         {Windowed, {"--full-screen"}, 2, "unknown option \"--full-screen\""},
         {Windowed, {"--from", "17:0"}, 2, "--from 17:0 lies past the song's order list (orders 0 to 16)"},
         {Windowed, {"--from", "0:5"}, 2, "--from 0:5 comes before the show's start at 1:0"},

@@ -19,6 +19,7 @@
 #include "tools/capture/FramePipeline.h"
 #include "tools/common/ToolFiles.h"
 #include "tools/common/WavWriter.h"
+#include "tools/show/LoadedShow.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -68,6 +69,7 @@ struct Capture {
     double showSeconds        = 0.0;  // of the whole capture, from a silent run of the song beforehand
     ModulePlayer record;              // the player's record for the capture
     ModulePlayer dryRecord;           // the player's record for the silent run beforehand
+    LoadedShow show;                  // the --show source's script and records, when given
     ShowSteps steps;                  // the stepping of the frames drawn
     PlatformWindow* window = nullptr; // the headless one, destroyed when the show ends in order
     volatile std::sig_atomic_t stopSignal = 0; // the signal that asked the capture to stop, or 0
@@ -389,6 +391,18 @@ int main(int argc, char** argv) {
         }
         song      = capture.songFile.data();
         songBytes = static_cast<uint32_t>(capture.songFile.size());
+    }
+    if (!options.show.empty()) {
+        // The show's script and records replaced by what the source gives, checked against the song.
+        SongShape shape;
+        ShowSource source;
+        if (!SongShapeOf(std::vector<uint8_t>(song, song + songBytes), shape, error) ||
+            !ReadShowSource(options.show, shape, source, error)) {
+            say("%s", error.c_str());
+            return 1;
+        }
+        capture.show.load(source);
+        ShowUseScript(capture.show.script());
     }
     capture.showSeconds = captureShowSeconds(song, songBytes, options);
     PlayerLoad(song, songBytes, &capture.record);

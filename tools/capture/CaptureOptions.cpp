@@ -32,7 +32,7 @@ void checkInSong(CommandLine& line, const char* option, SongPos position, const 
 const char* CaptureUsage() {
     return "usage: qelv-capture [--fps N] [--size WxH] [--samples N] [--at ORDER:ROW --png FILE]\n"
            "                    [--frames DIR] [--video FILE.mp4] [--wav FILE.wav] [--to ORDER:ROW]\n"
-           "                    [--song FILE.qxm]\n"
+           "                    [--song FILE.qxm] [--show DIR]\n"
            "Renders the show offline, deterministically, from 1:0 through a headless GL context.\n"
            "\n"
            "  --fps N              frames a second, 1 to 1000 (default 60)\n"
@@ -46,6 +46,8 @@ const char* CaptureUsage() {
            "  --wav FILE.wav       the soundtrack of the frames rendered\n"
            "  --to ORDER:ROW       stop at the first frame at or past that position\n"
            "  --song FILE.qxm      play another song image instead of the built-in one\n"
+           "  --show DIR           draw the show source in DIR (as data/show) instead of the built-in\n"
+           "                       script and records\n"
            "  -h, --help           this text\n"
            "\n"
            "With no output option it renders the whole show to qelv.mp4. Progress goes to standard\n"
@@ -81,6 +83,8 @@ void ParseCaptureOptions(CommandLine& line, CaptureOptions& options) {
             line.text(options.wav);
         } else if (line.is("--song")) {
             line.text(options.song);
+        } else if (line.is("--show")) {
+            line.text(options.show);
         } else {
             line.unknown();
         }

@@ -19,6 +19,7 @@ struct CaptureOptions {
     bool toGiven = false;  // --to: stop at this position
     SongPos to   = {0, 0};
     std::string song;      // --song FILE: a song image to play instead of the built-in one
+    std::string show;      // --show DIR: a show source (data/show) to draw instead of the built-in script
     int32_t width   = 640; // --size WxH: the picture's size, pixels (4:3)
     int32_t height  = 480;
     int32_t samples = 0; // --samples N: samples a pixel; 0 when not given (see CaptureSamples)
