@@ -88,7 +88,8 @@ int32_t runLength(int64_t pos, const Channel& c, bool backwards, int32_t r) {
     return k < r ? static_cast<int32_t>(k) : r;
 }
 
-void mixChannel(Channel& c, int32_t n, int32_t* out) {
+// Muted, the channel is mixed at volume 0: its position, loops and end move on as if heard.
+void mixChannel(Channel& c, int32_t n, int32_t* out, bool muted) {
     if (c.restartPos != -1) {
         c.posInt     = c.restartPos;
         c.posFrac    = 0;
@@ -101,9 +102,10 @@ void mixChannel(Channel& c, int32_t n, int32_t* out) {
             c.boundBehind      = turn;
         }
     }
-    const bool wide = (c.sampleFlags & SampleFlagWide) != 0;
-    int32_t left    = c.mixVolume * (255 - c.mixPan);
-    int32_t right   = c.mixVolume * c.mixPan;
+    const bool wide      = (c.sampleFlags & SampleFlagWide) != 0;
+    const int32_t volume = muted ? 0 : c.mixVolume;
+    int32_t left         = volume * (255 - c.mixPan);
+    int32_t right        = volume * c.mixPan;
     if (!wide) {
         left *= 256;
         right *= 256;
@@ -165,7 +167,8 @@ void mixChannel(Channel& c, int32_t n, int32_t* out) {
 
 void MixChannels(ModulePlayer& p, int32_t n, int32_t* out) {
     std::memset(out, 0, sizeof(int32_t) * 2 * static_cast<size_t>(n));
-    for (Channel& c : p.channels)
-        if (c.active)
-            mixChannel(c, n, out);
+    const uint32_t muted = LoadMutedChannels(p);
+    for (uint32_t ch = 0; ch < ChannelSlots; ++ch)
+        if (p.channels[ch].active)
+            mixChannel(p.channels[ch], n, out, ((muted >> ch) & 1) != 0);
 }

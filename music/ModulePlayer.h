@@ -68,6 +68,10 @@ struct ModulePlayer {
     // Nonzero: every order change returns to row 0 of the order playing (PlayerLoopOrder); written
     // by the frame thread, read by the tick.
     uint8_t loopOrder;
+    // Bit c set: the mixer adds channel c at volume 0, its sample moving on as if heard
+    // (PlayerMuteChannels). For the tools' composer's controls; the show never mutes. Written by the
+    // frame thread, read by the mixer.
+    uint32_t mutedChannels;
 };
 
 // The record PlayerLoad filled, or null before the first load.
@@ -109,4 +113,10 @@ inline uint8_t LoadLoopOrder(ModulePlayer& p) {
 }
 inline void StoreLoopOrder(ModulePlayer& p, uint8_t loop) {
     StoreShared<__ATOMIC_RELAXED>(p.loopOrder, loop);
+}
+inline uint32_t LoadMutedChannels(ModulePlayer& p) {
+    return LoadShared<__ATOMIC_RELAXED>(p.mutedChannels);
+}
+inline void StoreMutedChannels(ModulePlayer& p, uint32_t channels) {
+    StoreShared<__ATOMIC_RELAXED>(p.mutedChannels, channels);
 }

@@ -34,6 +34,10 @@ void PlayerMixSilently(uint32_t frames);
 // song leaves the order first; the player then stands at the first row after it. Stops the song
 // first; nothing else may mix meanwhile.
 bool PlayerStartAt(int32_t order, int32_t row);
+// The channels the mixer leaves out, bit c for channel c (0 for none, after PlayerLoad): each is
+// mixed at volume 0 from the next mix on, everything else of it going on as if heard, so that taking
+// it back sounds as if it had never been left out. For the tools; the show never mutes.
+void PlayerMuteChannels(uint32_t channels);
 // While set, the song returns to row 0 of the order it plays wherever it would leave that order (at
 // the pattern's end or a break). Off after PlayerLoad.
 void PlayerLoopOrder(bool loop);

@@ -2,12 +2,15 @@
 // ping-pong reflection), interpolation, gains and panning, and the silent paths.
 #include "SongFixture.h"
 
+#include "data/SongImage.h"
+
 #include "music/Mixer.h"
 #include "music/ModuleFormat.h"
 #include "music/TickSchedule.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <sys/mman.h>
@@ -342,4 +345,47 @@ TEST(Mixer, PingPongLoopsAtTheEndOfTheLongestSamplesStayInsideTheirBounds) {
     EXPECT_GE(c.posInt, 0x7FFFFEBF);
     EXPECT_LE(c.posInt, 0x7FFFFFBF);
     munmap(mapping, bytes);
+}
+
+// A muted channel is left out of the mix exactly: the song with channel c muted and the song with
+// every other channel muted add up, value for value, to the song itself; and a channel taken back
+// sounds from there as if it had never been left out.
+TEST(Mixer, AMutedChannelIsLeftOutExactlyAndComesBackAsIfNeverLeftOut) {
+    SongImageMake();
+    static constexpr int32_t Frames = 44100 * 6;
+    // The song from order 3 (kick, snare, hats, bass, lead, arpeggio and pads all playing) with the
+    // channels muted as asked until the frame unmuteAt.
+    const auto mix = [](uint32_t channels, int32_t unmuteAt) {
+        std::vector<uint8_t> image(SongImage, SongImage + SongImageSize);
+        auto record = std::make_unique<ModulePlayer>();
+        PlayerLoad(image.data(), static_cast<uint32_t>(image.size()), record.get());
+        PlayerStart(3);
+        PlayerMuteChannels(channels);
+        std::vector<int32_t> out(2 * Frames);
+        for (int32_t at = 0; at < Frames; at += 1000) {
+            if (at == unmuteAt)
+                PlayerMuteChannels(0);
+            PlayerMix(std::min(1000, Frames - at), out.data() + 2 * at);
+        }
+        PlayerStop();
+        return out;
+    };
+    const std::vector<int32_t> whole = mix(0, Frames);
+    for (uint32_t c = 0; c < 8; ++c) {
+        const std::vector<int32_t> without = mix(1u << c, Frames);
+        const std::vector<int32_t> alone   = mix(0xFFu & ~(1u << c), Frames);
+        size_t differing = 0, sounding = 0;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            differing += whole[i] != without[i] + alone[i];
+            sounding += alone[i] != 0;
+        }
+        EXPECT_EQ(differing, 0u) << "channel " << c + 1;
+        EXPECT_GT(sounding, 1000u) << "channel " << c + 1 << " sounds in this stretch";
+    }
+    // The hats (channel 3) muted for the first three seconds, then back: from there the whole song.
+    const std::vector<int32_t> back = mix(1u << 2, 3 * 44000);
+    EXPECT_NE(std::vector<int32_t>(back.begin(), back.begin() + 2 * 3 * 44000),
+              std::vector<int32_t>(whole.begin(), whole.begin() + 2 * 3 * 44000));
+    EXPECT_EQ(std::vector<int32_t>(back.begin() + 2 * 3 * 44000, back.end()),
+              std::vector<int32_t>(whole.begin() + 2 * 3 * 44000, whole.end()));
 }
