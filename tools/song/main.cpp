@@ -20,6 +20,8 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cmath>
 
 #include <algorithm>
@@ -70,13 +72,26 @@ const char* const WavUsage =
 const char* const PlayUsage =
     "usage: qelv-song play [FILE.qxm|SRC_DIR] [--from ORDER:ROW] [--to ORDER:ROW] [--loop]\n"
     "Plays a song image, or a song source folder compiled here (the built-in song when none is\n"
-    "given), through the sound device with the show's own player. One status line tells the song\n"
-    "position, the time played of the whole stretch, and a meter per channel: '#' its mix volume,\n"
-    "'.' the rest while it sounds, blank while it is silent. Ctrl-C stops it.\n"
+    "given), through the sound device with the show's own player. The status tells the song\n"
+    "position, the time played of the whole stretch and a meter per channel ('#' its mix volume,\n"
+    "'.' the rest while it sounds, blank while it is silent, 'mute' while it is left out), and on a\n"
+    "terminal the current row of every channel as the patterns write it.\n"
     "\n"
     "  --from ORDER:ROW  start as this row is read (default 1:0, where the show starts)\n"
     "  --to ORDER:ROW    end with this row (default: the last row of the order list)\n"
-    "  --loop            from the start again at the end, until stopped\n";
+    "  --loop            from the start again at the end, until stopped\n"
+    "\n"
+    "Keys, when standard input is a terminal:\n"
+    "  Space        pause and go on\n"
+    "  Left, Right  to the first row of the order before or after\n"
+    "  Up, Down     8 rows back or on\n"
+    "  L            hold the order playing (again: let it go)\n"
+    "  R            read the song again (compile the folder) and play it from the next row\n"
+    "  1 to 8       leave the channel out of the mix, or take it back\n"
+    "  Shift+1..8   solo the channel (again: every channel); S, then the digit, does the same\n"
+    "  0            every channel\n"
+    "  Q, Escape    stop (so do Ctrl-C and SIGTERM)\n"
+    "The terminal is put back as it was however the player ends; keys typed never reach the shell.\n";
 
 const char* const XmUsage = "usage: qelv-song xm [FILE.qxm] -o FILE.xm\n"
                             "Exports a song image (the built-in song when no file is given) as an\n"
@@ -412,6 +427,8 @@ int play(CommandLine& line) {
     if (const int usage = line.finish(); usage >= 0) {
         return usage;
     }
+    request.reload = input;
+    request.keys   = isatty(STDIN_FILENO) != 0 ? STDIN_FILENO : -1;
     if (PlaySong(image, request, stdout, error) != 0)
         return fail(error);
     return 0;

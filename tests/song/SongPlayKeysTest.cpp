@@ -1,0 +1,244 @@
+// qelv-song play as the composer plays it: keys typed on its terminal (a pseudo-terminal here) mute
+// a channel, solo one and bring them all back, each change exactly that channel from the moment it
+// is made; R reads the source folder again and swaps the song in at a row boundary, so that an
+// unchanged song goes on without a difference and an edited one is heard from the next row, a
+// source that does not build keeping the song playing with its FILE:LINE; the terminal is put back
+// as it was.
+#include "data/SongImage.h"
+#include "music/AudioOutput.h"
+#include "music/ModulePlayer.h"
+#include "music/Player.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/XServer.h"
+#include "tools/song/SongCompiler.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Tool = std::string(QELV_BINARY_DIR) + "/tools/song/qelv-song";
+
+std::string path(const std::string& name) {
+    return std::string(QELV_BINARY_DIR) + "/song-play-keys-test-" + name;
+}
+
+// The song rendered as qelv-song play plays it: from a row as it is read, saturated to 16 bits,
+// with the channels of mute left out.
+std::vector<int16_t> render(std::vector<uint8_t> image, SongPos from, size_t frames, uint32_t mute) {
+    auto record = std::make_unique<ModulePlayer>();
+    PlayerLoad(image.data(), static_cast<uint32_t>(image.size()), record.get());
+    EXPECT_TRUE(PlayerStartAt(from.order, from.row));
+    PlayerMuteChannels(mute);
+    std::vector<int32_t> mix(2 * frames);
+    for (size_t at = 0; at < frames; at += 1000)
+        PlayerMix(static_cast<int32_t>(std::min<size_t>(1000, frames - at)), mix.data() + 2 * at);
+    std::vector<int16_t> out(2 * frames);
+    ClipToPcm16(mix.data(), out.data(), static_cast<uint32_t>(2 * frames));
+    PlayerStop();
+    return out;
+}
+
+std::vector<uint8_t> builtInSong() {
+    SongImageMake();
+    return std::vector<uint8_t>(SongImage, SongImage + SongImageSize);
+}
+
+// qelv-song play with a pseudo-terminal for its keys, the disk driver playing into a file.
+struct Session {
+    int master = -1, terminal = -1; // the pseudo-terminal's two ends; the tool reads the second
+    termios before{};
+    pid_t pid = -1;
+    std::string name;
+
+    Session(const std::string& sessionName, const std::vector<std::string>& args) : name(sessionName) {
+        EXPECT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+        tcgetattr(terminal, &before);
+        std::remove(path(name + ".raw").c_str());
+        std::vector<std::string> all = {Tool, "play"};
+        all.insert(all.end(), args.begin(), args.end());
+        pid = spawnChild(
+            all,
+            {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + path(name + ".raw"), "SDL_DISKAUDIODELAY=11"},
+            {.log           = path(name + ".err"),
+             .logErrorsOnly = true,
+             .outputLog     = path(name + ".out"),
+             .passFd        = terminal,
+             .passAs        = 0});
+        EXPECT_GT(pid, 0);
+    }
+    ~Session() {
+        if (pid > 0 && waitForChild(pid, 0) == -1)
+            endChild(pid);
+        close(master);
+        close(terminal);
+    }
+
+    // Waits until the device has played this many seconds of sound after its first one.
+    void waitForSound(double seconds) {
+        const auto bytes = [&] {
+            std::error_code e;
+            const auto size = fs::file_size(path(name + ".raw"), e);
+            return e ? uintmax_t{0} : size;
+        };
+        const auto start = std::chrono::steady_clock::now();
+        while (bytes() < static_cast<uintmax_t>((seconds + 0.1) * 44100 * 4) &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    void type(const std::string& keys) {
+        ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+
+    int finish() {
+        const int status = waitForChild(pid, 30);
+        pid              = -1;
+        return status;
+    }
+    std::vector<int16_t> sound() const { return readPcm16(path(name + ".raw")); }
+    std::string output() const { return readWholeFile(path(name + ".out")); }
+    std::string errors() const { return readWholeFile(path(name + ".err")); }
+};
+
+// The played sound, from its first value that sounds, goes through the renderings in turn: it is
+// the first up to some frame, then the second, and so on; where it changes from one to the next is
+// said in changes (the value indices). A value none of the two at hand holds fails.
+void expectRenderingsInTurn(const std::vector<int16_t>& played, size_t from,
+                            const std::vector<const std::vector<int16_t>*>& renderings,
+                            std::vector<size_t>& changes, size_t values) {
+    size_t turn = 0;
+    for (size_t i = 0; i < values; ++i) {
+        if (played[from + i] == (*renderings[turn])[i])
+            continue;
+        ASSERT_LT(turn + 1, renderings.size()) << "a difference after the last change, at value " << i;
+        ++turn;
+        ASSERT_EQ(played[from + i], (*renderings[turn])[i]) << "neither rendering at value " << i;
+        changes.push_back(i);
+    }
+}
+
+} // namespace
+
+TEST(SongPlayKeys, DigitsMuteAndSoloExactlyTheirChannelAndTheTerminalIsPutBack) {
+    const std::vector<uint8_t> song = builtInSong();
+    const size_t frames             = 44100 * 6;
+    // The hats are channel 3 (index 2): in order 3 they play from its first row.
+    const std::vector<int16_t> whole   = render(song, {3, 0}, frames, 0);
+    const std::vector<int16_t> without = render(song, {3, 0}, frames, 1u << 2);
+    const std::vector<int16_t> alone   = render(song, {3, 0}, frames, 0xFFu & ~(1u << 2));
+
+    Session play("mute", {"--from", "3:0", "--to", "3:63"});
+    play.waitForSound(1.0);
+    play.type("3"); // mute
+    play.waitForSound(2.0);
+    play.type("3"); // back
+    play.waitForSound(3.0);
+    play.type("s3"); // solo, as S then the digit
+    play.waitForSound(4.0);
+    play.type("0"); // every channel
+    play.waitForSound(5.0);
+    play.type("q");
+    EXPECT_EQ(play.finish(), 0) << play.errors();
+
+    const std::vector<int16_t> sound = play.sound();
+    const size_t start = firstSoundFrom(sound), lead = firstSoundFrom(whole);
+    ASSERT_GT(sound.size(), start + 2 * 44100 * 5);
+    std::vector<size_t> changes;
+    expectRenderingsInTurn(sound, start - lead, {&whole, &without, &whole, &alone, &whole}, changes,
+                           std::min(sound.size() - (start - lead), whole.size()));
+    ASSERT_EQ(changes.size(), 4u) << "mute, back, solo, every channel";
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const double at = static_cast<double>(changes[i]) / (2 * 44100);
+        EXPECT_GT(at, 0.8 + static_cast<double>(i)) << "change " << i << " after its key";
+        EXPECT_LT(at, 1.6 + static_cast<double>(i)) << "change " << i << " soon after its key";
+    }
+    // The status line said which channel was left out.
+    EXPECT_NE(play.output().find("|mute|"), std::string::npos);
+
+    // The terminal is as it was, and none of the keys is left in it.
+    termios after{};
+    ASSERT_EQ(tcgetattr(play.terminal, &after), 0);
+    EXPECT_EQ(after.c_lflag, play.before.c_lflag);
+    EXPECT_EQ(after.c_iflag, play.before.c_iflag);
+    EXPECT_EQ(after.c_oflag, play.before.c_oflag);
+    EXPECT_EQ(std::memcmp(after.c_cc, play.before.c_cc, sizeof after.c_cc), 0);
+    fcntl(play.terminal, F_SETFL, fcntl(play.terminal, F_GETFL) | O_NONBLOCK);
+    char left[16];
+    EXPECT_LE(read(play.terminal, left, sizeof left), 0) << "keys left for the shell";
+}
+
+TEST(SongPlayKeys, RSwapsTheSongInAtTheNextRowWithoutAGapAndKeepsPlayingThroughAMistake) {
+    const std::string folder = path("song");
+    fs::remove_all(folder);
+    fs::copy(std::string(QELV_SOURCE_DIR) + "/data/song", folder, fs::copy_options::recursive);
+    // Order 9 plays pattern 1. Its row 36 gets a kick of its own on channel 1.
+    const std::string pattern = folder + "/patterns/pattern-01.txt";
+    const std::string text    = readWholeFile(pattern);
+    const size_t row          = text.find("\n36 | ");
+    ASSERT_NE(row, std::string::npos);
+    std::string edited = text;
+    edited.replace(row + 6, 14, "C-4 01 v64 ...");
+    ASSERT_NE(edited, text);
+
+    std::vector<uint8_t> original, changed;
+    std::string error;
+    ASSERT_TRUE(BuildSongImage(folder, original, error)) << error;
+    const auto write = [&](const std::string& file, const std::string& content) {
+        std::ofstream(file, std::ios::binary) << content;
+    };
+    write(pattern, edited);
+    ASSERT_TRUE(BuildSongImage(folder, changed, error)) << error;
+    write(pattern, text);
+    const size_t frames               = 44100 * 5;
+    const std::vector<int16_t> before = render(original, {9, 0}, frames, 0);
+    const std::vector<int16_t> after  = render(changed, {9, 0}, frames, 0);
+    ASSERT_NE(before, after) << "the edit is heard";
+
+    Session play("reload", {folder, "--from", "9:0", "--to", "9:40"});
+    play.waitForSound(0.8);
+    play.type("r"); // the same song again: nothing may change
+    play.waitForSound(1.4);
+    write(pattern, "rows 64\n00 | not a cell\n");
+    play.type("r"); // a mistake: the song plays on
+    play.waitForSound(2.0);
+    write(pattern, edited);
+    play.type("r"); // the edit, at row 36, some rows after the swap
+    play.waitForSound(4.8);
+    play.type("q");
+    EXPECT_EQ(play.finish(), 0) << play.errors();
+    write(pattern, text);
+
+    const std::vector<int16_t> sound = play.sound();
+    const size_t start = firstSoundFrom(sound), lead = firstSoundFrom(after);
+    ASSERT_GT(sound.size(), start + 2 * 44100 * 4);
+    size_t differing    = 0;
+    const size_t values = std::min(sound.size() - (start - lead), after.size());
+    for (size_t i = 0; i < values; ++i)
+        differing += sound[start - lead + i] != after[i];
+    EXPECT_EQ(differing, 0u) << "the edited song's own sound, the reloads unheard, of " << values
+                             << " values";
+    const std::string said = play.output();
+    EXPECT_NE(said.find("R: " + pattern + ":2: "), std::string::npos) << said;
+    size_t swaps = 0;
+    for (size_t at = said.find("R: playing " + folder); at != std::string::npos;
+         at        = said.find("R: playing " + folder, at + 1))
+        ++swaps;
+    EXPECT_EQ(swaps, 2u) << said;
+}
