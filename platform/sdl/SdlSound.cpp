@@ -6,10 +6,10 @@
 #include "platform/ring/RingLock.h"
 
 #include <SDL.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
 
 namespace {
 
@@ -25,12 +25,14 @@ struct SdlSound {
     uint32_t latencyBytes;                 // the device's own buffer, in bytes
     bool playing;                          // PlatformSoundPlay was called
     // Held while the device is opened or closed and while its status is asked for: the frame
-    // thread reads the cursor while the audio thread may be reopening a lost device.
-    std::mutex deviceMutex;
+    // thread reads the cursor while the audio thread may be reopening a lost device. A plain
+    // POSIX mutex, taken and given back on every path by hand, so that the show needs nothing of
+    // the C++ runtime.
+    pthread_mutex_t deviceMutex;
     alignas(16) uint8_t ring[RingCapacity];
 };
 
-SdlSound sound = {};
+SdlSound sound = {false, {0}, 0, {0}, 0, false, PTHREAD_MUTEX_INITIALIZER, {}};
 
 // SDL's audio thread: copy len bytes from the play cursor on, wrapping at the ring's end.
 void SDLCALL playRing(void*, Uint8* stream, int len) {
@@ -64,9 +66,11 @@ bool openDevice() {
 }
 
 bool deviceLost() {
-    const std::lock_guard<std::mutex> hold(sound.deviceMutex);
+    pthread_mutex_lock(&sound.deviceMutex);
     const SDL_AudioDeviceID device = sound.device.load(std::memory_order_acquire);
-    return device == 0 || SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED;
+    const bool lost                = device == 0 || SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED;
+    pthread_mutex_unlock(&sound.deviceMutex);
+    return lost;
 }
 
 } // namespace
@@ -123,18 +127,18 @@ PlatformSoundResult PlatformSoundPlayCursor(uint32_t* cursorBytes) {
 }
 
 PlatformSoundResult PlatformSoundRestore() {
-    {
-        const std::lock_guard<std::mutex> hold(sound.deviceMutex);
-        const SDL_AudioDeviceID old = sound.device.exchange(0);
-        if (old != 0) {
-            SDL_CloseAudioDevice(old);
-        }
-        if (!openDevice()) {
-            return PlatformSoundLost;
-        }
-        if (sound.playing) {
-            SDL_PauseAudioDevice(sound.device.load(), 0);
-        }
+    pthread_mutex_lock(&sound.deviceMutex);
+    const SDL_AudioDeviceID old = sound.device.exchange(0);
+    if (old != 0) {
+        SDL_CloseAudioDevice(old);
+    }
+    const bool opened = openDevice();
+    if (opened && sound.playing) {
+        SDL_PauseAudioDevice(sound.device.load(), 0);
+    }
+    pthread_mutex_unlock(&sound.deviceMutex);
+    if (!opened) {
+        return PlatformSoundLost;
     }
     return deviceLost() ? PlatformSoundLost : PlatformSoundOk;
 }
@@ -144,13 +148,12 @@ uint32_t PlatformSoundLatencyBytes() {
 }
 
 void PlatformSoundRelease() {
-    {
-        const std::lock_guard<std::mutex> hold(sound.deviceMutex);
-        const SDL_AudioDeviceID device = sound.device.exchange(0);
-        if (device != 0) {
-            SDL_CloseAudioDevice(device);
-        }
+    pthread_mutex_lock(&sound.deviceMutex);
+    const SDL_AudioDeviceID device = sound.device.exchange(0);
+    if (device != 0) {
+        SDL_CloseAudioDevice(device);
     }
+    pthread_mutex_unlock(&sound.deviceMutex);
     if (sound.subsystem) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         sound.subsystem = false;
