@@ -118,6 +118,17 @@ void webRunSteppedShow(int argc, char** argv) {
         PlatformExit(2);
     }
     SongImageMake();
+    {
+        // The image the page made, for the tests to hold against the song compiler's: its FNV-1a.
+        uint64_t hash = 14695981039346656037ull;
+        for (uint32_t i = 0; i < SongImageSize; ++i) {
+            hash = (hash ^ SongImage[i]) * 1099511628211ull;
+        }
+        char text[96];
+        std::snprintf(text, sizeof text, "qelv: the song image made here: %u bytes, FNV-1a %016llx",
+                      SongImageSize, static_cast<unsigned long long>(hash));
+        webSteppedNews(text);
+    }
     PlayerLoad(SongImage, SongImageSize, &stepped.player);
     PlatformClockUseSteps();
     exitStepSet(endHook);

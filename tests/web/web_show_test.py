@@ -427,6 +427,21 @@ class Stepped(BrowserCase):
                 shot["picture"] = pictures.decode_png(base64.b64decode(shot["png"].split(",", 1)[1]))
             cls.shots[name] = shot
 
+    def test_the_song_image_made_in_the_page_is_the_compilers(self):
+        # The samples are synthesised in WebAssembly at start-up: the image must be, byte for byte,
+        # the one the song compiler builds from data/song on this machine.
+        built = os.path.join(OPTIONS.out, "song-built.qxm")
+        subprocess.run([OPTIONS.song_tool, "build", os.path.join(OPTIONS.source, "data", "song"), "-o", built],
+                       check=True, stdout=subprocess.DEVNULL)
+        with open(built, "rb") as f:
+            image = f.read()
+        digest = 14695981039346656037
+        for byte in image:
+            digest = ((digest ^ byte) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+        want = f"qelv: the song image made here: {len(image)} bytes, FNV-1a {digest:016x}"
+        made = [line for line in self.browser.console if line.startswith("qelv: the song image made here")]
+        self.assertEqual(made, [want], self.console())
+
     def test_the_frames_match_the_capture_tools(self):
         for name, at in KINDS:
             with self.subTest(kind=name, at=at):
@@ -481,6 +496,7 @@ def main():
     parser.add_argument("--source", help="the project's top folder")
     parser.add_argument("--chromium")
     parser.add_argument("--capture", help="the qelv-capture tool")
+    parser.add_argument("--song-tool", help="the qelv-song tool")
     parser.add_argument("--out", help="folder for pictures and references")
     parser.add_argument("--unavailable", default="", help="why the tests cannot run here, if they cannot")
     parser.add_argument("--name")
