@@ -11,7 +11,7 @@
 #     command strings);
 #   - every cached program inside the build folder that a package unpacked there holds (the 64 KiB
 #     build's packer): it must carry the stamp its fetch script leaves (PACKAGE: name and version),
-#     naming the package and version scripts/fetch-packer.sh fetches.
+#     naming the package scripts/fetch-packer.sh fetches.
 # Use: scripts/check-packages.sh [--packages FILE] [--source DIR] [--list] BUILD_DIR
 #   --list also prints every item checked with its package.
 set -uo pipefail
@@ -361,21 +361,22 @@ for item in "${items[@]}"; do
     fi
 done
 
-# Programs of packages unpacked into the build folder: the package and version the fetch script
-# names, as its stamp beside them says.
-fetched="$(sed -nE 's/^package=(.*)$/\1/p' "$source_dir/scripts/fetch-packer.sh") $(sed -nE 's/^version=(.*)$/\1/p' "$source_dir/scripts/fetch-packer.sh")"
+# Programs of packages unpacked into the build folder: the package the fetch script names, as its
+# stamp beside them says.
+fetched="$(sed -nE 's/^package=(.*)$/\1/p' "$source_dir/scripts/fetch-packer.sh" 2>/dev/null)"
 for item in "${unpacked[@]}"; do
     IFS=$'\t' read -r what where path <<<"$item"
     checked=$((checked + 1))
     stamp="${path%%/packer/root/*}/packer/root/PACKAGE"
-    if [ "$(cat "$stamp" 2>/dev/null)" != "$fetched" ]; then
-        echo "FAIL: $what ($where) is $path, which is no package scripts/fetch-packer.sh unpacked ($fetched):" \
-            "its stamp $stamp says '$(cat "$stamp" 2>/dev/null)'"
+    said="$(cat "$stamp" 2>/dev/null)"
+    if [ -z "$fetched" ] || [[ "$said" != "$fetched "?* ]]; then
+        echo "FAIL: $what ($where) is $path, which is no package scripts/fetch-packer.sh unpacked (${fetched:-none}):" \
+            "its stamp $stamp says '$said'"
         failures=$((failures + 1))
         continue
     fi
     [ $show_list -eq 1 ] && printf '%-40s %-45s %s  (%s)\n' "$what" "$path" \
-        "${fetched% *}, unpacked by scripts/fetch-packer.sh" "$where"
+        "$said, unpacked by scripts/fetch-packer.sh" "$where"
 done
 
 if [ $failures -gt 0 ]; then

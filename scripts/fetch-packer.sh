@@ -3,7 +3,9 @@
 # (package upx-ucl; bookworm's own suite has none), without touching the machine's package sources:
 # a private apt configuration in the build folder lists that suite, apt downloads the one package
 # there (checked against the suite's signed index, as apt checks every package) and dpkg-deb unpacks
-# it beside. Prints the packer's path. Does nothing when that version is already unpacked.
+# it beside. Prints the packer's path. Takes the version below, which the 64 KiB build was measured
+# with; should the suite have moved on past it, its current upx-ucl, saying so. Does nothing when a
+# upx-ucl it unpacked is there already (the stamp PACKAGE beside it names the version).
 # Use: scripts/fetch-packer.sh BUILD_DIR
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: scripts/fetch-packer.sh BUILD_DIR" >&2; exit 2; }
@@ -13,7 +15,7 @@ suite="deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb
 dir="$1/packer"
 program="$dir/root/usr/bin/upx-ucl"
 stamp="$dir/root/PACKAGE"
-if [ -x "$program" ] && [ "$(cat "$stamp" 2>/dev/null)" = "$package $version" ]; then
+if [ -x "$program" ] && [[ "$(cat "$stamp" 2>/dev/null)" == "$package "* ]]; then
     echo "$program"
     exit 0
 fi
@@ -29,8 +31,12 @@ apt_options=(
 )
 echo "fetching $package $version from bookworm-backports into $dir" >&2
 apt-get "${apt_options[@]}" -qq update >&2
-(cd "$dir" && apt-get "${apt_options[@]}" -qq download "$package=$version" >&2)
-dpkg-deb -x "$dir"/"$package"_*.deb "$dir/root"
-echo "$package $version" >"$stamp"
+if ! (cd "$dir" && apt-get "${apt_options[@]}" -qq download "$package=$version" >&2 2>/dev/null); then
+    echo "fetch-packer: bookworm-backports no longer holds $package $version; taking its current $package" >&2
+    (cd "$dir" && apt-get "${apt_options[@]}" -qq download "$package" >&2)
+fi
+deb="$(ls "$dir"/"$package"_*.deb)"
+dpkg-deb -x "$deb" "$dir/root"
+echo "$package $(dpkg-deb -f "$deb" Version)" >"$stamp"
 "$program" --version >/dev/null
 echo "$program"

@@ -23,8 +23,8 @@ QELV_PLANTED_TOOL:FILEPATH=QELV_PLANTED_TOOL-NOTFOUND
 QELV_HANDMADE:FILEPATH=$work/bin/handmade-tool
 CACHE
 echo "QELV_PLANTED_TOOL:FILEPATH=$(command -v sh)" >"$work/clean-build/CMakeCache.txt"
-# The packer unpacked into each build folder: the clean build's stamp names what the fetch script
-# fetches, the planted build's another version.
+# The packer unpacked into each build folder: the clean build's stamp names the package the fetch
+# script fetches, the planted build's another package.
 printf '#!/bin/sh\npackage=upx-ucl\nversion=9.9-1\n' >"$work/planted/scripts/fetch-packer.sh"
 for build in planted-build clean-build; do
     mkdir -p "$work/$build/packer/root/usr/bin"
@@ -32,7 +32,7 @@ for build in planted-build clean-build; do
     echo "QELV_PACKER:FILEPATH=$work/$build/packer/root/usr/bin/upx-ucl" >>"$work/$build/CMakeCache.txt"
 done
 echo "upx-ucl 9.9-1" >"$work/clean-build/packer/root/PACKAGE"
-echo "upx-ucl 9.8-1" >"$work/planted-build/packer/root/PACKAGE"
+echo "upx 9.9-1" >"$work/planted-build/packer/root/PACKAGE"
 cp "$source_dir/scripts/packages.txt" "$work/packages.txt"
 without() { # packages...: a copy of the list without them
     local copy="$work/without-$(echo "$*" | tr ' ' '-').txt" pattern
@@ -62,6 +62,6 @@ while IFS='|' read -r name list source build want_status want_lines; do
 done <<CASES
 packages of a CMake lookup, a script and a spawned program left out|$(without xdotool cmake xvfb)|$source_dir|$build_dir|1|^FAIL: QELV_XDOTOOL .* from package xdotool, which .* does not install .*add xdotool to;^FAIL: cmake \(scripts/[a-z-]+\.sh:[0-9]+\) is /usr/bin/cmake from package cmake;^FAIL: CMAKE_COMMAND;^FAIL: Xvfb \(tests/[a-z]+/[A-Za-z]+\.cpp:[0-9]+\) .* from package xvfb
 the planted project with nothing missing|$work/packages.txt|$work/planted|$work/clean-build|0|^all [0-9]+ programs
-the planted project with all of it wrong|$(without sox ffmpeg)|$work/planted|$work/planted-build|1|^FAIL: QELV_PLANTED_TOOL \(a lookup of our CMake files, CMakeCache.txt\) found nothing;^FAIL: QELV_HANDMADE .* belongs to no Debian package;^FAIL: sox \(scripts/measure.sh:3\) .* from package sox;^FAIL: ffprobe \(tests/ProbeTest.cpp:1\) .* from package ffmpeg;^FAIL: QELV_PACKER \(CMakeCache.txt\) .* no package scripts/fetch-packer.sh unpacked \(upx-ucl 9.9-1\).*says 'upx-ucl 9.8-1';^5 of the
+the planted project with all of it wrong|$(without sox ffmpeg)|$work/planted|$work/planted-build|1|^FAIL: QELV_PLANTED_TOOL \(a lookup of our CMake files, CMakeCache.txt\) found nothing;^FAIL: QELV_HANDMADE .* belongs to no Debian package;^FAIL: sox \(scripts/measure.sh:3\) .* from package sox;^FAIL: ffprobe \(tests/ProbeTest.cpp:1\) .* from package ffmpeg;^FAIL: QELV_PACKER \(CMakeCache.txt\) .* no package scripts/fetch-packer.sh unpacked \(upx-ucl\).*says 'upx 9.9-1';^5 of the
 CASES
 exit $((failures > 0))
