@@ -295,63 +295,95 @@ double correlation(const std::vector<int16_t>& device, const std::vector<int16_t
 
 } // namespace
 
+namespace {
+
+// The Pearson correlation of the envelope blocks device[at ..] and song[from ..], count blocks long.
+double envelopeCorrelation(const std::vector<double>& device, const std::vector<double>& song, int64_t at,
+                           int64_t from, int64_t count) {
+    double sd = 0, ss = 0, sdd = 0, sss = 0, sds = 0;
+    for (int64_t b = 0; b < count; ++b) {
+        const double d = device[static_cast<size_t>(at + b)];
+        const double v = song[static_cast<size_t>(from + b)];
+        sd += d;
+        ss += v;
+        sdd += d * d;
+        sss += v * v;
+        sds += d * v;
+    }
+    const double n   = static_cast<double>(count);
+    const double cov = sds - sd * ss / n;
+    const double vd  = sdd - sd * sd / n;
+    const double vs  = sss - ss * ss / n;
+    return vd > 0 && vs > 0 ? cov / std::sqrt(vd * vs) : 0.0;
+}
+
+} // namespace
+
 SoundMatch matchSong(const std::vector<int16_t>& device, const std::vector<int16_t>& song) {
     SoundMatch match;
-    const int64_t deviceFrames = static_cast<int64_t>(device.size() / 2);
-    const int64_t songFrames   = static_cast<int64_t>(song.size() / 2);
-    // Where the song lies in the recording, to a block: the envelopes' best fit from the first sound
-    // on, over 20 s of song.
+    const int64_t deviceFrames  = static_cast<int64_t>(device.size() / 2);
+    const int64_t songFrames    = static_cast<int64_t>(song.size() / 2);
     const std::vector<double> d = envelope(device), s = envelope(song);
-    const int64_t songStart   = firstSound(song) / BlockFrames;
-    const int64_t deviceStart = firstSound(device) / BlockFrames;
-    int64_t bestBlock         = 0;
-    double best               = -1;
-    for (int64_t shift = deviceStart - songStart - 300; shift <= deviceStart - songStart + 300; ++shift) {
-        double sum = 0;
-        for (int64_t b = songStart; b < songStart + 2000 && b < static_cast<int64_t>(s.size()); ++b) {
-            const int64_t at = b + shift;
-            if (at >= 0 && at < static_cast<int64_t>(d.size())) {
-                sum += d[static_cast<size_t>(at)] * s[static_cast<size_t>(b)];
+    const int64_t stretchBlocks = StretchFrames / BlockFrames;
+    // Each stretch of the song from its first sound on, looked for in the recording from where the
+    // last one was found: to a block by the envelopes over the next 3 s (a device that fell behind
+    // plays what its buffer held before going on with the song), then to a frame by the samples.
+    int64_t expected = firstSound(device) - BlockFrames; // device frame where the next stretch may begin
+    std::vector<double> rs;
+    for (int64_t from = firstSound(song); from + StretchFrames <= songFrames; from += StretchFrames) {
+        const int64_t fromBlock = from / BlockFrames;
+        int64_t bestAt          = -1;
+        double best             = -2;
+        for (int64_t at = std::max<int64_t>(0, expected / BlockFrames - 1);
+             at <= expected / BlockFrames + 300; ++at) {
+            if (at + stretchBlocks > static_cast<int64_t>(d.size())) {
+                break;
+            }
+            const double r = envelopeCorrelation(d, s, at, fromBlock, stretchBlocks);
+            if (r > best) {
+                best   = r;
+                bestAt = at;
             }
         }
-        if (sum > best) {
-            best      = sum;
-            bestBlock = shift;
+        if (bestAt < 0) {
+            break; // the recording ends before this stretch could
         }
-    }
-    int64_t lag            = bestBlock * BlockFrames; // device frame = song frame + lag
-    match.songStartSeconds = static_cast<double>(lag) / 44100;
-    std::vector<double> rs;
-    for (int64_t from = std::max<int64_t>(deviceStart * BlockFrames, lag + BlockFrames);
-         from + StretchFrames + BlockFrames <= deviceFrames &&
-         from - lag + StretchFrames + 2 * BlockFrames <= songFrames;
-         from += StretchFrames) {
-        // The lag within 10 ms of the last one that fits the stretch's start best.
+        // The frame within a block of that which fits the stretch's start best.
+        int64_t lag      = bestAt * BlockFrames - fromBlock * BlockFrames; // device frame = song frame + lag
         int64_t bestLag  = lag;
         double bestProbe = -2;
         for (int64_t l = lag - BlockFrames; l <= lag + BlockFrames; ++l) {
-            if (from - l < 0) {
+            if (from + l < 0 || from + l + StretchFrames > deviceFrames) {
                 continue;
             }
-            const double r = correlation(device, song, from, l, ProbeFrames);
+            const double r = correlation(device, song, from + l, l, ProbeFrames);
             if (r > bestProbe) {
                 bestProbe = r;
                 bestLag   = l;
             }
         }
-        lag            = bestLag;
-        const double r = correlation(device, song, from, lag, StretchFrames);
+        lag = bestLag;
+        if (from + lag < 0 || from + lag + StretchFrames > deviceFrames) {
+            break;
+        }
+        if (match.stretches == 0) {
+            match.songStartSeconds = static_cast<double>(lag) / 44100;
+        }
+        const double r = correlation(device, song, from + lag, lag, StretchFrames);
         rs.push_back(r);
         ++match.stretches;
         match.leastR = std::min(match.leastR, r);
         if (r > 0.99) {
             ++match.matched;
             for (int64_t i = 0; i < 2 * StretchFrames; ++i) {
-                const int32_t difference = device[static_cast<size_t>(2 * from + i)] -
-                                           song[static_cast<size_t>(2 * (from - lag) + i)];
+                const int32_t difference = device[static_cast<size_t>(2 * (from + lag) + i)] -
+                                           song[static_cast<size_t>(2 * from + i)];
                 match.largestDifference =
                     std::max(match.largestDifference, difference < 0 ? -difference : difference);
             }
+            expected = from + lag + StretchFrames;
+        } else {
+            expected += StretchFrames;
         }
     }
     if (!rs.empty()) {

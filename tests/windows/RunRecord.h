@@ -60,10 +60,11 @@ std::string showSongLoadError();
 // The 16-bit stereo samples of a raw file.
 std::vector<int16_t> readPcm16(const std::string& path);
 
-// How a device's recording holds the song: its two-second stretches from its first sound on, each
-// held against the song where it fits best (within 10 ms of where the stretch before fitted, a
-// stretch the device lost or played twice on a busy machine moving the rest), with the correlation
-// of its samples with the song's there and the largest difference of a value.
+// How a device's recording holds the song: the song's two-second stretches from its first sound on,
+// each looked for in the recording up to 3 s past where the one before it ended (a device that fell
+// behind on a busy machine plays what its buffer still held, then the song goes on), with the
+// correlation of its samples with the recording's where it fits best, and the largest difference of
+// a value.
 struct SoundMatch {
     int stretches             = 0;   // whole stretches held against the song
     int matched               = 0;   // of them, those correlated at r > 0.99

@@ -564,7 +564,7 @@ TEST_F(WindowsShow, The64KiBShowPlaysTheWholeSongThroughWinesSoundAndEndsByItsel
 
     const std::vector<int16_t> samples = readPcm16(raw);
     const double heardSeconds          = static_cast<double>(samples.size()) / 2 / 44100;
-    const SongReference song           = mixShowSong(125.0);
+    const SongReference song           = mixShowSong(119.0); // the song to the end scene
     const SoundMatch match             = matchSong(samples, song.pcm);
     std::printf("device: %.2f s of sound, the song from %.2f s; %d of %d two-second stretches at r > 0.99 "
                 "(median r %.6f, least %.6f), largest difference %d\n",
