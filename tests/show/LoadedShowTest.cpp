@@ -5,6 +5,7 @@
 #include "data/ShowRecords.h"
 #include "data/ShowScript.h"
 #include "data/SongImage.h"
+#include "scenes/SceneDots.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ShowFrames.h"
 #include "tests/support/TestFiles.h"
@@ -234,4 +235,84 @@ TEST(LoadedShow, TheCaptureToolDrawsTheSourceItIsGivenAndTheShowsOwnFramesFromDa
     }
     EXPECT_GT(changed, size_t{2000}) << "the logo's pixels";
     EXPECT_EQ(redder, 0u) << "taking red away makes no pixel redder";
+}
+
+TEST(LoadedShow, AReloadCarriesTheRunTimeStateOverAndMovesWhatDriftsByTheEdit) {
+    ShowSource a;
+    readSource(Source, a);
+    LoadedShow before;
+    before.load(a);
+    // The show some way in: rings-1 turned and flipped, the logo drifted, the echo scrolled, a fade
+    // running, the wipe timer going and the flip at 2:48 fired.
+    RingParams& rings = *before.ring("rings-1");
+    rings.angle       = 30;
+    rings.spinRate    = -rings.spinRate;
+    rings.fired[1]    = 1;
+    MeshParams& logo  = *before.mesh("mesh-9");
+    logo.positionX    = 8;
+    logo.lastSeconds  = 10;
+    WordParams& echo  = *before.word("words-11");
+    echo.offset       = -1.5f;
+    echo.position     = 7;
+    std::memcpy(echo.window, "abc", 3);
+    FadeParams& fade                    = *before.fade("to-black");
+    fade.running                        = 1;
+    fade.startSeconds                   = 5;
+    fade.owner                          = &before.script()[17]; // entry 18, 2:40 to 2:44
+    before.crawler("crawlers")->elapsed = 3;
+
+    // The edit: rings-1 spins 3 degrees a frame from an angle of 10, the logo starts a unit further
+    // right, the fade lasts a second, a first flip and an entry before all others are gone and come.
+    const std::string folder = scratch("carry");
+    fs::remove_all(folder);
+    fs::copy(Source, folder);
+    const auto replace = [&](const std::string& file, const std::string& from, const std::string& to) {
+        std::string text = readWholeFile(folder + "/" + file);
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+        std::ofstream(folder + "/" + file, std::ios::binary) << text;
+    };
+    replace("rings.txt", "rings-1     0.02    0       5       10      2       0.3     10.5    3.2     2.05",
+            "rings-1     0.02    10      5       10      2       0.3     10.5    3.2     3");
+    replace("rings.txt", "flips 1:52 2:48", "flips 2:48");
+    replace("meshes.txt", "mesh-9    logo  75   0.1   600  3,0,-14",
+            "mesh-9    logo  75   0.1   600  4,0,-14");
+    replace("fades.txt", "to-black        black   0.5", "to-black        black   1");
+    replace("script.txt", "clear       1:0     7:0     -",
+            "clear       1:0     7:0     -\nclear       1:0     1:1     -");
+    ShowSource b;
+    readSource(folder, b);
+    LoadedShow after;
+    after.load(b);
+    EXPECT_TRUE(after.carryFrom(before).empty()) << "every kind was there before";
+
+    EXPECT_EQ(after.ring("rings-1")->angle, 40.0f) << "turned on by the edit's 10 degrees";
+    EXPECT_EQ(after.ring("rings-1")->spinRate, -3.0f) << "the new spin, flipped as the old one was";
+    EXPECT_EQ(after.ring("rings-2")->spinRate, before.ring("rings-2")->spinRate);
+    EXPECT_EQ(after.ring("rings-1")->fired[0], 1) << "2:48, now the first flip, fired already";
+    EXPECT_EQ(after.ring("rings-1")->eventCount, 4);
+    EXPECT_EQ(after.mesh("mesh-9")->positionX, 9.0f) << "where it drifted, a unit further";
+    EXPECT_EQ(after.mesh("mesh-9")->positionRateX, 0.5f);
+    EXPECT_EQ(after.mesh("mesh-9")->lastSeconds, 10.0);
+    EXPECT_EQ(after.word("words-11")->offset, -1.5f);
+    EXPECT_EQ(after.word("words-11")->position, 7);
+    EXPECT_EQ(after.word("words-11")->tapeLength, 46) << "set as the scene's init sets it";
+    EXPECT_EQ(std::string(after.word("words-12")->window, 3), "abc") << "the echo's shared window";
+    EXPECT_EQ(after.fade("to-black")->running, 1);
+    EXPECT_EQ(after.fade("to-black")->startSeconds, 5.0);
+    EXPECT_EQ(after.fade("to-black")->duration, 1.0f);
+    EXPECT_EQ(after.fade("to-black")->owner, &after.script()[18]) << "entry 18 is 19 now";
+    EXPECT_EQ(after.crawler("crawlers")->elapsed, 3.0f);
+
+    // A kind the running show never had: its entries are given for their init.
+    replace("script.txt", "dots        15:0    16:63   -\n", "");
+    ShowSource c;
+    readSource(folder, c);
+    LoadedShow withoutDots;
+    withoutDots.load(c);
+    LoadedShow again;
+    again.load(b);
+    const std::vector<size_t> fresh = again.carryFrom(withoutDots);
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_EQ(again.script()[fresh[0]].kind, &SceneDots);
 }

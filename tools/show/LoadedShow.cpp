@@ -6,6 +6,7 @@
 #include "tools/show/ShowNames.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -108,6 +109,7 @@ void LoadedShow::load(const ShowSource& source) {
         }
     }
     windows.clear();
+    windowWidths = widths;
     for (const size_t width : widths) {
         windows.push_back(std::make_unique<char[]>(width));
         std::memset(windows.back().get(), 0, width);
@@ -217,4 +219,106 @@ MeshParams* LoadedShow::mesh(const std::string& name) {
 WordParams* LoadedShow::word(const std::string& name) {
     const size_t i = indexOf(from.words, name);
     return i < words.size() ? &words[i] : nullptr;
+}
+
+namespace {
+
+// A drifting value after its start moved by an edit: where it has drifted to, moved as much.
+float moved(float now, float oldStart, float newStart) {
+    return now + (newStart - oldStart);
+}
+
+} // namespace
+
+std::vector<size_t> LoadedShow::carryFrom(const LoadedShow& old) {
+    for (size_t i = 0; i < crawlers.size(); ++i)
+        if (const size_t j = indexOf(old.from.crawlers, from.crawlers[i].name); j < old.crawlers.size()) {
+            crawlers[i].elapsed     = old.crawlers[j].elapsed;
+            crawlers[i].lastSeconds = old.crawlers[j].lastSeconds;
+        }
+    for (size_t i = 0; i < fades.size(); ++i)
+        if (const size_t j = indexOf(old.from.fades, from.fades[i].name); j < old.fades.size()) {
+            fades[i].running      = old.fades[j].running;
+            fades[i].startSeconds = old.fades[j].startSeconds;
+            fades[i].owner        = nullptr;
+            // The entry that began the run, as the new script has it: the same place naming the same
+            // record, or else the first entry of the record with the same span.
+            const ScriptEntry* owner = old.fades[j].owner;
+            size_t k                 = 0;
+            while (k < old.entries.size() && &old.entries[k] != owner)
+                ++k;
+            if (owner != nullptr && k < old.entries.size()) {
+                if (k < from.script.size() && from.script[k].record == from.fades[i].name)
+                    fades[i].owner = &entries[k];
+                for (size_t e = 0; fades[i].owner == nullptr && e < from.script.size(); ++e)
+                    if (from.script[e].record == from.fades[i].name &&
+                        from.script[e].start.order == owner->startOrder &&
+                        from.script[e].start.row == owner->startRow &&
+                        from.script[e].end.order == owner->endOrder &&
+                        from.script[e].end.row == owner->endRow)
+                        fades[i].owner = &entries[e];
+            }
+        }
+    // The flips fired stay fired where the new source keeps them.
+    std::vector<bool> taken(old.flips.size(), false);
+    for (size_t f = 0; f < flips.size(); ++f)
+        for (size_t g = 0; g < old.flips.size(); ++g)
+            if (!taken[g] && old.flips[g].order == flips[f].order && old.flips[g].row == flips[f].row) {
+                fired[f] = old.fired[g];
+                taken[g] = true;
+                break;
+            }
+    for (size_t i = 0; i < rings.size(); ++i)
+        if (const size_t j = indexOf(old.from.rings, from.rings[i].name); j < old.rings.size()) {
+            const RingSource &was = old.from.rings[j], &is = from.rings[i];
+            rings[i].angle = moved(old.rings[j].angle, was.angle, is.angle);
+            // A spin that flipped since the start goes on flipped.
+            const bool flipped = std::signbit(old.rings[j].spinRate) != std::signbit(was.spinRate);
+            rings[i].spinRate  = flipped ? -is.spinRate : is.spinRate;
+        }
+    for (size_t i = 0; i < meshes.size(); ++i)
+        if (const size_t j = indexOf(old.from.meshes, from.meshes[i].name); j < old.meshes.size()) {
+            const MeshSource &was = old.from.meshes[j], &is = from.meshes[i];
+            const MeshParams& then = old.meshes[j];
+            MeshParams& p          = meshes[i];
+            p.fieldOfView          = moved(then.fieldOfView, was.fieldOfView, is.fieldOfView);
+            p.nearDistance         = moved(then.nearDistance, was.nearDistance, is.nearDistance);
+            p.farDistance          = moved(then.farDistance, was.farDistance, is.farDistance);
+            p.positionX            = moved(then.positionX, was.position.x, is.position.x);
+            p.positionY            = moved(then.positionY, was.position.y, is.position.y);
+            p.positionZ            = moved(then.positionZ, was.position.z, is.position.z);
+            p.rotationX            = moved(then.rotationX, was.rotation.x, is.rotation.x);
+            p.rotationY            = moved(then.rotationY, was.rotation.y, is.rotation.y);
+            p.rotationZ            = moved(then.rotationZ, was.rotation.z, is.rotation.z);
+            p.scaleX               = moved(then.scaleX, was.scale.x, is.scale.x);
+            p.scaleY               = moved(then.scaleY, was.scale.y, is.scale.y);
+            p.scaleZ               = moved(then.scaleZ, was.scale.z, is.scale.z);
+            p.lastSeconds          = then.lastSeconds;
+        }
+    // The windows' cells as they stand, as far as the new ones reach.
+    for (size_t w = 0; w < windowNames.size(); ++w)
+        for (size_t v = 0; v < old.windowNames.size(); ++v)
+            if (old.windowNames[v] == windowNames[w])
+                std::memcpy(windows[w].get(), old.windows[v].get(),
+                            std::min(windowWidths[w], old.windowWidths[v]));
+    for (size_t i = 0; i < words.size(); ++i) {
+        WordParams& p = words[i];
+        p.tapeLength  = static_cast<int32_t>(std::strlen(p.text)) + 1; // as the scene's init sets it
+        if (const size_t j = indexOf(old.from.words, from.words[i].name); j < old.words.size()) {
+            p.offset      = old.words[j].offset;
+            p.lastSeconds = old.words[j].lastSeconds;
+            p.phase       = old.words[j].phase;
+            p.position    = old.words[j].position;
+        }
+    }
+    // The entries of kinds the running show has never initialised, for their init.
+    std::vector<size_t> fresh;
+    for (size_t e = 0; e < length(); ++e) {
+        bool known = false;
+        for (size_t o = 0; o < old.length() && !known; ++o)
+            known = old.entries[o].kind == entries[e].kind;
+        if (!known)
+            fresh.push_back(e);
+    }
+    return fresh;
 }

@@ -26,6 +26,14 @@ class LoadedShow {
     // constant fields from the source, their run-time state zero.
     void load(const ShowSource& source);
 
+    // For a reload: the run-time state of old's records carried over to these records of the same
+    // names, so that the show goes on from where it stands with the edit seen at once: the fades'
+    // runs, the crawlers' wipe timer, the rings' turn (moved by an edit of the start angle) and
+    // flipped spin, the flips fired where they are kept, the meshes' drifted values (each moved by
+    // an edit of its start), the word lines' scroll and wave and their windows' cells. Returns the
+    // entries (indices) of the kinds old's script did not hold, for the caller to run their init.
+    std::vector<size_t> carryFrom(const LoadedShow& old);
+
     // The script, ended by its terminator, for ShowUseScript.
     const ScriptEntry* script() const { return entries.data(); }
     size_t length() const { return entries.size() - 1; }
@@ -53,6 +61,7 @@ class LoadedShow {
     std::vector<Color4> wordColours; // one a word record, which points at its own
     std::vector<std::unique_ptr<char[]>> windows;
     std::vector<std::string> windowNames;
+    std::vector<size_t> windowWidths;
     std::vector<SongPos> flips;
     std::vector<uint8_t> fired;
 };
