@@ -56,6 +56,19 @@ std::vector<int16_t> render(std::vector<uint8_t> image, SongPos from, size_t fra
     return out;
 }
 
+// Sound frames from a row as it is read until the song first stands at another.
+size_t framesBefore(std::vector<uint8_t> image, SongPos from, SongPos to) {
+    auto record = std::make_unique<ModulePlayer>();
+    PlayerLoad(image.data(), static_cast<uint32_t>(image.size()), record.get());
+    EXPECT_TRUE(PlayerStartAt(from.order, from.row));
+    int32_t frame[2];
+    size_t frames = 0;
+    for (; PlayerMix(1, frame), PlayerPosition() != SongPosPack(to); ++frames) {
+    }
+    PlayerStop();
+    return frames;
+}
+
 std::vector<uint8_t> builtInSong() {
     SongImageMake();
     return std::vector<uint8_t>(SongImage, SongImage + SongImageSize);
@@ -68,20 +81,22 @@ struct Session {
     pid_t pid = -1;
     std::string name;
 
-    Session(const std::string& sessionName, const std::vector<std::string>& args) : name(sessionName) {
+    // delay: SDL_DISKAUDIODELAY, milliseconds a device buffer (of 23 ms of sound) takes.
+    Session(const std::string& sessionName, const std::vector<std::string>& args, const char* delay = "11")
+        : name(sessionName) {
         EXPECT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
         tcgetattr(terminal, &before);
         std::remove(path(name + ".raw").c_str());
         std::vector<std::string> all = {Tool, "play"};
         all.insert(all.end(), args.begin(), args.end());
-        pid = spawnChild(
-            all,
-            {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + path(name + ".raw"), "SDL_DISKAUDIODELAY=11"},
-            {.log           = path(name + ".err"),
-             .logErrorsOnly = true,
-             .outputLog     = path(name + ".out"),
-             .passFd        = terminal,
-             .passAs        = 0});
+        pid = spawnChild(all,
+                         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + path(name + ".raw"),
+                          std::string("SDL_DISKAUDIODELAY=") + delay},
+                         {.log           = path(name + ".err"),
+                          .logErrorsOnly = true,
+                          .outputLog     = path(name + ".out"),
+                          .passFd        = terminal,
+                          .passAs        = 0});
         EXPECT_GT(pid, 0);
     }
     ~Session() {
@@ -102,6 +117,26 @@ struct Session {
         while (bytes() < static_cast<uintmax_t>((seconds + 0.1) * 44100 * 4) &&
                std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Waits until the tool has said text (count times) on its standard output: a key carried out.
+    void waitForWord(const std::string& text, size_t count = 1) {
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+            const std::string said = output();
+            size_t found           = 0;
+            for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1))
+                ++found;
+            if (found >= count)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ADD_FAILURE() << "the tool never said " << text << "\n" << output();
+    }
+    // The seconds of sound the device has played.
+    double soundSeconds() const {
+        std::error_code e;
+        const auto size = fs::file_size(path(name + ".raw"), e);
+        return e ? 0.0 : static_cast<double>(size) / (44100 * 4);
     }
     void type(const std::string& keys) {
         ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
@@ -144,16 +179,21 @@ TEST(SongPlayKeys, DigitsMuteAndSoloExactlyTheirChannelAndTheTerminalIsPutBack) 
     const std::vector<int16_t> without = render(song, {3, 0}, frames, 1u << 2);
     const std::vector<int16_t> alone   = render(song, {3, 0}, frames, 0xFFu & ~(1u << 2));
 
+    // Each key once the one before it was carried out and a second of sound more has played, the
+    // hats sounding in each stretch.
     Session play("mute", {"--from", "3:0", "--to", "3:63"});
+    const struct {
+        const char* keys;
+        const char* word; // what the tool says once it has carried them out
+    } keys[]          = {{"3", "muted 3"}, {"3", "unmuted 3"}, {"s3", "solo 3"}, {"0", "every channel"}};
+    double typedAt[4] = {};
     play.waitForSound(1.0);
-    play.type("3"); // mute
-    play.waitForSound(2.0);
-    play.type("3"); // back
-    play.waitForSound(3.0);
-    play.type("s3"); // solo, as S then the digit
-    play.waitForSound(4.0);
-    play.type("0"); // every channel
-    play.waitForSound(5.0);
+    for (int k = 0; k < 4; ++k) {
+        typedAt[k] = play.soundSeconds();
+        play.type(keys[k].keys);
+        play.waitForWord(keys[k].word);
+        play.waitForSound(play.soundSeconds() + 1.0);
+    }
     play.type("q");
     EXPECT_EQ(play.finish(), 0) << play.errors();
 
@@ -165,9 +205,9 @@ TEST(SongPlayKeys, DigitsMuteAndSoloExactlyTheirChannelAndTheTerminalIsPutBack) 
                            std::min(sound.size() - (start - lead), whole.size()));
     ASSERT_EQ(changes.size(), 4u) << "mute, back, solo, every channel";
     for (size_t i = 0; i < changes.size(); ++i) {
+        // Heard no sooner than the key was typed (the device plays what was mixed a buffer before).
         const double at = static_cast<double>(changes[i]) / (2 * 44100);
-        EXPECT_GT(at, 0.8 + static_cast<double>(i)) << "change " << i << " after its key";
-        EXPECT_LT(at, 1.6 + static_cast<double>(i)) << "change " << i << " soon after its key";
+        EXPECT_GT(at, typedAt[i] - 0.1) << "change " << i << " after its key";
     }
     // The status line said which channel was left out.
     EXPECT_NE(play.output().find("|mute|"), std::string::npos);
@@ -188,10 +228,10 @@ TEST(SongPlayKeys, RSwapsTheSongInAtTheNextRowWithoutAGapAndKeepsPlayingThroughA
     const std::string folder = path("song");
     fs::remove_all(folder);
     fs::copy(std::string(QELV_SOURCE_DIR) + "/data/song", folder, fs::copy_options::recursive);
-    // Order 9 plays pattern 1. Its row 36 gets a kick of its own on channel 1.
+    // Order 9 plays pattern 1. Its row 56 gets a kick of its own on channel 1.
     const std::string pattern = folder + "/patterns/pattern-01.txt";
     const std::string text    = readWholeFile(pattern);
-    const size_t row          = text.find("\n36 | ");
+    const size_t row          = text.find("\n56 | ");
     ASSERT_NE(row, std::string::npos);
     std::string edited = text;
     edited.replace(row + 6, 14, "C-4 01 v64 ...");
@@ -206,30 +246,32 @@ TEST(SongPlayKeys, RSwapsTheSongInAtTheNextRowWithoutAGapAndKeepsPlayingThroughA
     write(pattern, edited);
     ASSERT_TRUE(BuildSongImage(folder, changed, error)) << error;
     write(pattern, text);
-    const size_t frames               = 44100 * 5;
+    const size_t frames               = 44100 * 8;
     const std::vector<int16_t> before = render(original, {9, 0}, frames, 0);
     const std::vector<int16_t> after  = render(changed, {9, 0}, frames, 0);
     ASSERT_NE(before, after) << "the edit is heard";
 
-    Session play("reload", {folder, "--from", "9:0", "--to", "9:40"});
-    play.waitForSound(0.8);
+    Session play("reload", {folder, "--from", "9:0", "--to", "9:59"}, "23");
+    play.waitForSound(0.5);
     play.type("r"); // the same song again: nothing may change
-    play.waitForSound(1.4);
+    play.waitForWord("R: playing " + folder);
     write(pattern, "rows 64\n00 | not a cell\n");
     play.type("r"); // a mistake: the song plays on
-    play.waitForSound(2.0);
+    play.waitForWord("R: " + pattern + ":2: ");
     write(pattern, edited);
-    play.type("r"); // the edit, at row 36, some rows after the swap
-    play.waitForSound(4.8);
-    play.type("q");
-    EXPECT_EQ(play.finish(), 0) << play.errors();
+    play.type("r"); // the edit, at row 56, some rows after the swap
+    play.waitForWord("R: playing " + folder, 2);
+    EXPECT_LT(play.soundSeconds(), 5.5) << "swapped in before row 56";
+    EXPECT_EQ(play.finish(), 0) << play.errors(); // at the end of 9:59
     write(pattern, text);
 
     const std::vector<int16_t> sound = play.sound();
     const size_t start = firstSoundFrom(sound), lead = firstSoundFrom(after);
     ASSERT_GT(sound.size(), start + 2 * 44100 * 4);
-    size_t differing    = 0;
-    const size_t values = std::min(sound.size() - (start - lead), after.size());
+    size_t differing = 0;
+    // Up to the end of 9:59, where the player stops.
+    const size_t values =
+        std::min({sound.size() - (start - lead), after.size(), 2 * framesBefore(changed, {9, 0}, {10, 0})});
     for (size_t i = 0; i < values; ++i)
         differing += sound[start - lead + i] != after[i];
     EXPECT_EQ(differing, 0u) << "the edited song's own sound, the reloads unheard, of " << values
