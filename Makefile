@@ -83,7 +83,7 @@ bench: build
 # Lays out every C++ file of the project by .clang-format.
 format:
 	@scripts/install-deps.sh format
-	@find bench data geometry music platform runtime scenes synth tests tools \( -name '*.cpp' -o -name '*.h' \) \
+	@find bench data geometry music platform runtime scenes tests tools \( -name '*.cpp' -o -name '*.h' \) \
 		-exec clang-format -i {} +
 
 clean:

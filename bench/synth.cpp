@@ -2,9 +2,9 @@
 // all 15 instruments synthesised into the sample block, as SongImageMake does before the song
 // loads), and each instrument's SynthSample alone (SynthSample/N for instrument N), with its
 // values a second.
-#include "synth/Synth.h"
+#include "music/Synth.h"
 #include "data/SongImage.h"
-#include "synth/SynthSong.h"
+#include "music/SynthSong.h"
 
 #include <benchmark/benchmark.h>
 

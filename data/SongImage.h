@@ -3,7 +3,7 @@
 // Call SongImageMake before reading SongImage; the player's load then decodes it in place.
 #pragma once
 
-#include "synth/SynthSong.h"
+#include "music/SynthSong.h"
 
 #include <cstdint>
 

@@ -11,7 +11,7 @@ import re
 import struct
 import sys
 
-FOLDERS = ["runtime", "music", "synth", "scenes", "geometry", "data", "platform"]
+FOLDERS = ["runtime", "music", "scenes", "geometry", "data", "platform"]
 
 
 def source_folders(top):

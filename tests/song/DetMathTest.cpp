@@ -1,6 +1,6 @@
 // The synthesiser's elementary functions are total: every double gives a result, quickly, without
 // an undefined conversion, and the results the song's recipes need are exact or near it.
-#include "synth/DetMath.h"
+#include "music/DetMath.h"
 
 #include <gtest/gtest.h>
 

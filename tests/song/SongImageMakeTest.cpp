@@ -2,7 +2,7 @@
 // song compiler builds from data/song/, byte for byte; a change to any recipe changes it, and a
 // score whose sample block would not end where the image does is refused.
 #include "data/SongImage.h"
-#include "synth/SynthSong.h"
+#include "music/SynthSong.h"
 #include "tools/song/SongCompiler.h"
 
 #include <gtest/gtest.h>

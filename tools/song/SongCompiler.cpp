@@ -2,7 +2,7 @@
 // tools/song/Synth.h), the writer's image, and the C++ data file that embeds it.
 #include "tools/song/SongCompiler.h"
 
-#include "synth/SynthSong.h"
+#include "music/SynthSong.h"
 #include "tools/song/Synth.h"
 
 #include <cstdio>

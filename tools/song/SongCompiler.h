@@ -18,7 +18,7 @@ bool BuildSongImage(const std::string& folder, std::vector<uint8_t>& image, std:
 
 // Reads a source folder and builds its image and the text of data/SongImage.cpp that holds it as
 // the programs do: the image's score (everything before the sample block) and the instruments'
-// recipes, from which each program makes the whole image at start-up (synth/SynthSong.h). False
+// recipes, from which each program makes the whole image at start-up (music/SynthSong.h). False
 // with a message, as BuildSongImage, or when the score and recipes would not make that same image.
 bool BuildEmbeddedSong(const std::string& folder, std::vector<uint8_t>& image, std::string& text,
                        std::string& error);

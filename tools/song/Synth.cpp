@@ -1,8 +1,8 @@
 // The parsed source's instruments made into the programs' recipe records, and synthesised through
-// synth/Synth.h.
+// music/Synth.h.
 #include "tools/song/Synth.h"
 
-#include "synth/Synth.h"
+#include "music/Synth.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The synthesiser as the song's tools call it: an instrument of the parsed source made into the
-// programs' recipe records (synth/SynthRecipe.h) and synthesised by the same code that makes the
-// show's samples at start-up (synth/Synth.h), so the two can never drift apart.
+// programs' recipe records (music/SynthRecipe.h) and synthesised by the same code that makes the
+// show's samples at start-up (music/Synth.h), so the two can never drift apart.
 #pragma once
 
-#include "synth/SynthRecipe.h"
+#include "music/SynthRecipe.h"
 #include "tools/song/SongSource.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The song image from its score and recipes: the score copied, then every instrument's sample
 // synthesised into the sample block, the running sums of the delta coding carried from sample to
 // sample of each width.
-#include "synth/SynthSong.h"
+#include "music/SynthSong.h"
 
 #include "music/ModuleFormat.h"
-#include "synth/Synth.h"
+#include "music/Synth.h"
 
 #include <cstdlib>
 #include <cstring>

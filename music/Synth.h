@@ -1,11 +1,11 @@
-// The synthesiser: turns an instrument's recipe (synth/SynthRecipe.h) into its sample values. Every
+// The synthesiser: turns an instrument's recipe (music/SynthRecipe.h) into its sample values. Every
 // sample of the song is made here, deterministically: the same recipe gives the same values in every
 // program and build (doubles, + - * / floor and sqrt only, never contracted into fused operations).
-// The show makes its song's samples at start-up (SynthSongImage); the song compiler makes those of
-// any source it compiles.
+// The show makes its song's samples once at start-up, before PlayerLoad (SynthSongImage); the song
+// compiler makes those of any source it compiles. This is not the player, which stays integer-only.
 #pragma once
 
-#include "synth/SynthRecipe.h"
+#include "music/SynthRecipe.h"
 
 #include <cstdint>
 

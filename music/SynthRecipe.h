@@ -1,5 +1,5 @@
 // An instrument's synthesis recipe as the programs hold it: the sample's shape and the steps that
-// make its values (synth/Synth.h). The song compiler writes these records from data/song/ into
+// make its values (music/Synth.h). The song compiler writes these records from data/song/ into
 // data/SongImage.cpp, and makes them from any source folder it compiles.
 #pragma once
 

@@ -5,7 +5,7 @@
 // ones first, then the 16-bit ones, delta-coded when the header's flag says so.
 #pragma once
 
-#include "synth/SynthRecipe.h"
+#include "music/SynthRecipe.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 // The synthesiser: additive waves whose partials fit the sample's loop exactly (so a forward or
 // ping-pong loop has no seam), one-shot tones with a pitch glide, filtered noise bursts and soft
 // saturation, mixed and scaled to full scale. Only + - * /, floor and sqrt are used
-// (synth/DetMath.h), in one order for every build.
-#include "synth/Synth.h"
+// (music/DetMath.h), in one order for every build.
+#include "music/Synth.h"
 
 #include "music/Pitch.h"
-#include "synth/DetMath.h"
+#include "music/DetMath.h"
 
 #include <algorithm>
 #include <cmath>
