@@ -200,6 +200,8 @@ TEST_F(ToolCommandLine, EachBadCommandLineGetsItsStatusAndMessage) {
         {Show, {"build", "{source}/data/show", "--cpp"}, 2, "--cpp needs a value"},
         {Show, {"build", "{work}/a-folder"}, 1, "a-folder/colours.txt: cannot be read"},
         {Capture, {"--show", "{work}/a-folder", "--to", "1:2"}, 1, "a-folder/colours.txt: cannot be read"},
+        {Capture, {"--song", "{source}/CMakeLists.txt", "--show", "{source}/data/show", "--to", "1:2"}, 1, "CMakeLists.txt: not a QXM image"},
+        {Capture, {"--song", "{work}/tiny.qxm", "--show", "{source}/data/show", "--to", "1:2"}, 1, "data/show/rings.txt:6: a flip at 1:52 lies outside the song (order 1 has rows 0 to 3)"},
         {Windowed, {"--full-screen"}, 2, "unknown option \"--full-screen\""},
         {Windowed, {"--from", "17:0"}, 2, "--from 17:0 lies past the song's order list (orders 0 to 16)"},
         {Windowed, {"--from", "0:5"}, 2, "--from 0:5 comes before the show's start at 1:0"},

@@ -396,8 +396,11 @@ int main(int argc, char** argv) {
         // The show's script and records replaced by what the source gives, checked against the song.
         SongShape shape;
         ShowSource source;
-        if (!SongShapeOf(std::vector<uint8_t>(song, song + songBytes), shape, error) ||
-            !ReadShowSource(options.show, shape, source, error)) {
+        if (!SongShapeOf(std::vector<uint8_t>(song, song + songBytes), shape, error)) {
+            say("%s: %s", options.song.empty() ? "built-in song" : options.song.c_str(), error.c_str());
+            return 1;
+        }
+        if (!ReadShowSource(options.show, shape, source, error)) {
             say("%s", error.c_str());
             return 1;
         }
