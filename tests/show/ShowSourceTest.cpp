@@ -6,6 +6,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/XServer.h"
+#include "tools/show/LoadedShow.h"
 #include "tools/show/ShowCpp.h"
 
 #include <gtest/gtest.h>
@@ -242,4 +243,39 @@ TEST(ShowSource, TheToolWritesNothingAfterAMistakeAndNamesAFileThatDiffers) {
                         std::to_string(meshLine)),
               std::string::npos)
         << readWholeFile(scratch("check.log"));
+}
+
+TEST(ShowSource, AMeshsSettingsAfterItsColumnsReachTheCppAndTheLoadedRecord) {
+    const std::string folder = copySource("settings");
+    editLine(
+        folder + "/meshes.txt", "mesh-9 ",
+        "mesh-9    logo  75   0.1   600  3,0,-14     0.5,0,0        -0.1,0.2,0.1    0.2,2,-0.2      20     "
+        "logo-far        none  depth=on blend=off fov-rate=2 near-rate=0.5 far-rate=-1 scale-rate=1,2,3");
+    ShowSource source;
+    std::string error;
+    ASSERT_TRUE(ReadShowSource(folder, builtInSong(), source, error)) << error;
+    const MeshSource& m = source.meshes.back();
+    EXPECT_TRUE(m.depthTest);
+    EXPECT_FALSE(m.blend);
+    EXPECT_EQ(m.fieldOfViewRate, 2.0f);
+    EXPECT_EQ(m.nearRate, 0.5f);
+    EXPECT_EQ(m.farRate, -1.0f);
+    EXPECT_EQ(m.scaleRate.z, 3.0f);
+    LoadedShow show;
+    show.load(source);
+    const MeshParams& loaded = *show.mesh("mesh-9");
+    EXPECT_EQ(loaded.depthTest, 1);
+    EXPECT_EQ(loaded.blend, 0);
+    EXPECT_EQ(loaded.fieldOfViewRate, 2.0f);
+    EXPECT_EQ(loaded.farRate, -1.0f);
+    EXPECT_EQ(loaded.scaleRateY, 2.0f);
+    std::string meshes;
+    for (const ShowCppFile& file : WriteShowCpp(source))
+        if (file.name == "MeshRecords.cpp")
+            meshes = file.text;
+    const size_t row = meshes.find("MeshParams Mesh9");
+    ASSERT_NE(row, std::string::npos);
+    const std::string line = meshes.substr(row, meshes.find('\n', row) - row);
+    EXPECT_NE(line.find("1,         2,       0.5f,     -1,      {1, 2, 3}, 1,    0);"), std::string::npos)
+        << line;
 }
