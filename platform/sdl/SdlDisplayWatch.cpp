@@ -41,6 +41,11 @@ int onLostConnection(Display*) {
 
 } // namespace
 
+void displayWatchConnection(void (*lost)()) {
+    watch.lost = lost;
+    XSetIOErrorHandler(onLostConnection);
+}
+
 void displayWatch(SDL_Window* window, void (*lost)()) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

@@ -12,6 +12,11 @@ enum DisplayState {
     DisplayGone,    // the connection to the server is lost: nothing more may be sent to it
 };
 
+// Takes over Xlib's handler of a lost connection, for whatever display SDL opens from here on:
+// called before SDL's video starts (and again once it has, should SDL have put in a handler of its
+// own), so that a server gone while the window and its GL context are being made ends the process
+// through lost too, not through Xlib's own exit. Xlib holds one such handler for the process.
+void displayWatchConnection(void (*lost)());
 // Takes over Xlib's error handlers when SDL shows the window on an X display (nothing otherwise). lost
 // runs inside the Xlib call that found the connection gone, on the frame thread, and must end the
 // process.

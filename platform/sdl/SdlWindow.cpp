@@ -48,10 +48,16 @@ const char* programName() {
     return shell.program != nullptr ? shell.program : "qelv";
 }
 
+void displayLost();
+
 bool ensureVideo() {
     if (!shell.videoTried) {
         shell.videoTried = true;
-        shell.video      = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        // The display is watched from its first request on: a server gone while SDL opens it, or
+        // while the window and its GL context are made, ends the show in its own words too.
+        displayWatchConnection(displayLost);
+        shell.video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        displayWatchConnection(displayLost);
         // With no display SDL falls back to drivers that show nothing; the show is for watching, so
         // those count as no display unless asked for by name (SDL_VIDEODRIVER).
         const char* driver = shell.video ? SDL_GetCurrentVideoDriver() : nullptr;

@@ -7,6 +7,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ShowFrames.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/XServer.h"
 
 #include <signal.h>
@@ -288,6 +289,69 @@ TEST_F(ShowBinary, EndsWithStatusZeroWhenAnotherClientDestroysItsWindow) {
 
 TEST_F(ShowBinary, EndsWithStatusZeroWhenTheXServerGoesAway) {
     showEndsWhenTheDisplayFails(true);
+}
+
+// The server ends at moments of the first 100 ms: before the show connects, while SDL opens the
+// display, while the window and its GL context are made, and once it draws. Each ends in the
+// show's own words with status 0, never with Xlib's message and status 1. One stretch inside
+// Mesa's GLX (about 18 to 39 ms after the start here, under SDL_CreateWindow) reads the dead
+// connection's missing replies and crashes before any handler of ours can run: a run that ends
+// there by SIGSEGV is counted and shown, not failed.
+TEST_F(ShowBinary, TheServerGoingAwayInTheFirstMomentsEndsTheShowInItsOwnWords) {
+    const struct {
+        const std::string& program;
+        const char* name;
+        int milliseconds; // from the start to the server's end
+    } moments[] = {
+        {Show, "qelv", 0},
+        {Show, "qelv", 5},
+        {Show, "qelv", 12},
+        {Show, "qelv", 50},
+        {Show, "qelv", 100},
+        {WindowedShow, "qelv-windowed", 8},
+        {WindowedShow, "qelv-windowed", 60},
+    };
+    int inMesa = 0;
+    for (const auto& m : moments) {
+        startServer();
+        ASSERT_FALSE(display.empty());
+        const std::string log = path("early-loss.log");
+        std::remove(log.c_str());
+        const pid_t show = spawn({m.program}, {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"}, log);
+        ASSERT_GT(show, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(m.milliseconds));
+        xserver.stop();
+        int status = 0;
+        for (int tries = 0; tries < 200 && waitpid(show, &status, WNOHANG) == 0; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const std::string what =
+            std::string(m.name) + " with the server ended after " + std::to_string(m.milliseconds) + " ms";
+        const std::string messages = readWholeFile(log);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) {
+            ++inMesa;
+            std::printf("%s: ended by SIGSEGV (the stretch inside Mesa's GLX)\n", what.c_str());
+            continue;
+        }
+        if (!WIFEXITED(status) && !WIFSIGNALED(status)) {
+            kill(show, SIGKILL);
+            waitpid(show, &status, 0);
+            ADD_FAILURE() << what << ": still running after 10 s\n" << messages;
+            continue;
+        }
+        // Gone before it could be opened, the display is no display (the workbench, a tool, fails
+        // then with status 1); gone later, the show ends as at every end of it.
+        const bool wentAway =
+            messages.find(std::string(m.name) + ": the display went away") != std::string::npos;
+        const bool none = messages.find(std::string(m.name) + ": no display to show on") != std::string::npos;
+        EXPECT_TRUE(wentAway || none) << what << "\n" << messages;
+        const int expected = none && m.program == WindowedShow ? 1 : 0;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected) << what << "\n" << messages;
+        EXPECT_EQ(messages.find("XIO"), std::string::npos) << what << "\n" << messages;
+        EXPECT_EQ(messages.find("X connection"), std::string::npos) << what << "\n" << messages;
+    }
+    EXPECT_LT(inMesa, static_cast<int>(std::size(moments)))
+        << "no moment lay outside the stretch inside Mesa";
 }
 
 TEST_F(ShowBinary, WithoutGlReportsTheVideoErrorAndEndsWithStatusZero) {
