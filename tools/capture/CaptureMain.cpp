@@ -17,6 +17,7 @@
 #include "tools/capture/CaptureFiles.h"
 #include "tools/capture/CaptureOptions.h"
 #include "tools/capture/FramePipeline.h"
+#include "tools/capture/TimeLeft.h"
 #include "tools/common/ToolFiles.h"
 #include "tools/common/WavWriter.h"
 #include "tools/show/LoadedShow.h"
@@ -65,13 +66,14 @@ struct Capture {
     WallClock::time_point started;
     WallClock::time_point lastProgress;
     int64_t lastProgressFrame = 0;
-    double framesPerSecond    = 0.0;  // drawn, over the last progress step
-    double showSeconds        = 0.0;  // of the whole capture, from a silent run of the song beforehand
-    ModulePlayer record;              // the player's record for the capture
-    ModulePlayer dryRecord;           // the player's record for the silent run beforehand
-    LoadedShow show;                  // the --show source's script and records, when given
-    ShowSteps steps;                  // the stepping of the frames drawn
-    PlatformWindow* window = nullptr; // the headless one, destroyed when the show ends in order
+    double framesPerSecond    = 0.0;           // drawn, over the last progress step
+    TimeLeft timeLeft;                         // the frames to draw by order, and what those drawn took
+    WallClock::time_point frameStarted;        // when the frame being drawn was begun
+    ModulePlayer record;                       // the player's record for the capture
+    ModulePlayer dryRecord;                    // the player's record for the silent run beforehand
+    LoadedShow show;                           // the --show source's script and records, when given
+    ShowSteps steps;                           // the stepping of the frames drawn
+    PlatformWindow* window = nullptr;          // the headless one, destroyed when the show ends in order
     volatile std::sig_atomic_t stopSignal = 0; // the signal that asked the capture to stop, or 0
     int64_t stopAt                        = 0; // when it came, nanoseconds of CLOCK_MONOTONIC
 };
@@ -130,14 +132,18 @@ void progress(bool last) {
     const double wall         = std::chrono::duration<double>(now - capture.started).count();
     const double show         = static_cast<double>(capture.frame) / capture.options.fps;
     const double speed        = wall > 0 ? show / wall : 0.0;
-    // Time left: the show still to render at the speed so far.
-    const auto left =
-        static_cast<int64_t>(speed > 0.0 ? std::max(0.0, capture.showSeconds - show) / speed : 0.0);
-    std::fprintf(
-        stderr,
-        "\rqelv-capture: %2d:%-2d  frame %lld  %.1f s of show  %.2fx real time  %.1f fps  %lld:%02lld left  ",
-        capture.position.order, capture.position.row, static_cast<long long>(capture.frame), show, speed,
-        capture.framesPerSecond, static_cast<long long>(left / 60), static_cast<long long>(left % 60));
+    // Time left by what each order costs (TimeLeft), once it can be trusted; "-:--" until then.
+    double leftSeconds = 0.0;
+    char left[32]      = " -:--";
+    if (last || TimeLeftEstimate(capture.timeLeft, &leftSeconds)) {
+        const auto seconds = last ? 0 : static_cast<int64_t>(leftSeconds + 0.5);
+        std::snprintf(left, sizeof left, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                      static_cast<long long>(seconds % 60));
+    }
+    std::fprintf(stderr,
+                 "\rqelv-capture: %2d:%-2d  frame %lld  %.1f s of show  %.2fx real time  %.1f fps  %s left  ",
+                 capture.position.order, capture.position.row, static_cast<long long>(capture.frame), show,
+                 speed, capture.framesPerSecond, left);
     capture.progressShown = !last;
     if (last) {
         std::fputc('\n', stderr);
@@ -308,13 +314,18 @@ bool writePicture(const std::string& path, std::string& error) {
     return OutputCommit(out, error);
 }
 
-// Seconds of show the capture will render, for the time left: the song played silently, on a copy,
-// from the start until the stop position, the end scene's first row or the wrap to order 0.
-double captureShowSeconds(const uint8_t* song, uint32_t songBytes, const CaptureOptions& options) {
+// The frames the capture will draw in each order, for the time left: the song played silently, on
+// a copy, from the start until the stop position (--to, or --at when its picture is the only
+// output), the end scene's first row or the wrap to order 0.
+void planCapture(const uint8_t* song, uint32_t songBytes, const CaptureOptions& options) {
     std::vector<uint8_t> copy(song, song + songBytes);
     PlayerLoad(copy.data(), songBytes, &capture.dryRecord);
     PlayerStart(CaptureStart.order);
-    const SongPos end       = options.toGiven ? options.to : SongPos{16, 62};
+    const bool pngOnly =
+        options.framesDir.empty() && options.video.empty() && options.wav.empty() && !options.toGiven;
+    const SongPos end       = options.toGiven              ? options.to
+                              : options.atGiven && pngOnly ? options.at
+                                                           : SongPos{16, 62};
     constexpr int32_t Chunk = 1024;
     std::vector<int32_t> mix(2 * Chunk);
     int64_t frames = 0;
@@ -323,10 +334,10 @@ double captureShowSeconds(const uint8_t* song, uint32_t songBytes, const Capture
         if (!SongPosBefore(now, end) || now.order == 0) {
             break;
         }
+        TimeLeftAddFrames(capture.timeLeft, now.order, static_cast<double>(Chunk) * options.fps / SoundRate);
         PlayerMix(Chunk, mix.data());
     }
     PlayerStop();
-    return static_cast<double>(frames) / SoundRate;
 }
 
 // The --frames folder, made when missing. One that holds anything is refused: frames of an earlier
@@ -407,7 +418,7 @@ int main(int argc, char** argv) {
         capture.show.load(source);
         ShowUseScript(capture.show.script());
     }
-    capture.showSeconds = captureShowSeconds(song, songBytes, options);
+    planCapture(song, songBytes, options);
     PlayerLoad(song, songBytes, &capture.record);
     if (PlayerLoadError() != nullptr) {
         say("the song does not load: %s", PlayerLoadError());
@@ -466,6 +477,7 @@ int main(int argc, char** argv) {
 
     capture.started      = WallClock::now();
     capture.lastProgress = capture.started;
+    capture.frameStarted = capture.started;
     ShowStepBegin(capture.steps, options.fps);
     for (;;) {
         capture.position = ShowStepPosition();
@@ -491,6 +503,10 @@ int main(int argc, char** argv) {
 
         capture.previous = capture.position;
         ++capture.frame;
+        const WallClock::time_point drawn = WallClock::now();
+        TimeLeftDrawn(capture.timeLeft, capture.position.order,
+                      std::chrono::duration<double>(drawn - capture.frameStarted).count());
+        capture.frameStarted = drawn;
         ShowStepNext(capture.steps);
         progress(false);
 
