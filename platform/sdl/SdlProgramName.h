@@ -4,3 +4,5 @@
 
 // Sets the name; the text must live as long as the process. Call before the window is made.
 void sdlSetProgramName(const char* name);
+// The name set, or "qelv".
+const char* sdlProgramName();

@@ -4,11 +4,14 @@
 #include "platform/PlatformSound.h"
 #include "platform/posix/PosixThreadEnd.h"
 #include "platform/ring/RingLock.h"
+#include "platform/sdl/SdlProgramName.h"
+#include "platform/sdl/SdlQuiet.h"
 
 #include <SDL.h>
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -24,6 +27,7 @@ struct SdlSound {
     std::atomic<uint32_t> playCursor;      // byte the callback takes next
     uint32_t latencyBytes;                 // the device's own buffer, in bytes
     bool playing;                          // PlatformSoundPlay was called
+    bool toldNoDevice;                     // the one line saying there is no sound device is out
     // Held while the device is opened or closed and while its status is asked for: the frame
     // thread reads the cursor while the audio thread may be reopening a lost device. A plain
     // POSIX mutex, taken and given back on every path by hand, so that the show needs nothing of
@@ -75,9 +79,22 @@ bool deviceLost() {
 
 } // namespace
 
+// Says once that the show goes on without sound, and why.
+void sayNoDevice() {
+    if (!sound.toldNoDevice) {
+        sound.toldNoDevice = true;
+        std::fprintf(stderr, "%s: no sound device (%s); the show goes on silently\n", sdlProgramName(),
+                     SDL_GetError());
+    }
+}
+
 bool PlatformSoundOpen(PlatformWindow*) {
     if (!sound.subsystem) {
+        sdlQuietLibraries();
         sound.subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (!sound.subsystem) {
+            sayNoDevice();
+        }
     }
     return sound.subsystem;
 }
@@ -89,7 +106,11 @@ bool PlatformSoundCreateBuffer(uint32_t bufferBytes) {
     sound.bufferBytes = bufferBytes;
     sound.playCursor.store(0);
     sound.playing = false;
-    return openDevice();
+    if (!openDevice()) {
+        sayNoDevice();
+        return false;
+    }
+    return true;
 }
 
 PlatformSoundResult PlatformSoundLockRange(uint32_t offset, uint32_t bytes, bool entire,

@@ -11,6 +11,7 @@
 #include "platform/sdl/SdlProgramName.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,18 +38,44 @@ struct SdlShell {
     PlatformWindowProc procedure;
     PlatformWindow window;
     bool windowMade;
-    Uint32 quitEvent;    // SDL event type of the quit message
-    bool displayGone;    // the destroy sequence runs because the X server went away
-    const char* program; // what the messages on standard error begin with; none: "qelv"
+    Uint32 quitEvent; // SDL event type of the quit message
+    bool displayGone; // the destroy sequence runs because the X server went away
 };
 
 SdlShell shell = {};
 
 const char* programName() {
-    return shell.program != nullptr ? shell.program : "qelv";
+    return sdlProgramName();
 }
 
 void displayLost();
+
+// SDL's video, on the driver it picks. Without a usable XDG_RUNTIME_DIR (a chroot, a plain console)
+// no Wayland display can be reached, and Wayland's library would say so in its own words: the
+// drivers that need none are tried by name instead, X11 and then the console's, unless
+// SDL_VIDEODRIVER names one.
+bool startVideo() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat folder  = {};
+    const bool wayland  = runtime != nullptr && stat(runtime, &folder) == 0 && S_ISDIR(folder.st_mode);
+    if (wayland || std::getenv("SDL_VIDEODRIVER") != nullptr) {
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    const char* const drivers[] = {"x11", "kmsdrm"};
+    for (const char* driver : drivers) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            return true;
+        }
+    }
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == 0) {
+        SDL_SetError("DISPLAY is not set, and no console display was found");
+    } else {
+        SDL_SetError("DISPLAY=%s cannot be opened, and no console display was found", display);
+    }
+    return false;
+}
 
 bool ensureVideo() {
     if (!shell.videoTried) {
@@ -56,7 +83,7 @@ bool ensureVideo() {
         // The display is watched from its first request on: a server gone while SDL opens it, or
         // while the window and its GL context are made, ends the show in its own words too.
         displayWatchConnection(displayLost);
-        shell.video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        shell.video = startVideo();
         displayWatchConnection(displayLost);
         // With no display SDL falls back to drivers that show nothing; the show is for watching, so
         // those count as no display unless asked for by name (SDL_VIDEODRIVER).
@@ -208,10 +235,6 @@ PictureSetting askedPicture(PlatformWindow* window) {
 }
 
 } // namespace
-
-void sdlSetProgramName(const char* name) {
-    shell.program = name;
-}
 
 void PlatformHideCursor() {
     if (ensureVideo()) {

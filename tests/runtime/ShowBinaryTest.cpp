@@ -427,6 +427,40 @@ TEST(ShowBinaryWithoutDisplay, SaysThereIsNoDisplayAndEndsWithStatusZero) {
     EXPECT_NE(messages.find("qelv: no display to show on"), std::string::npos) << messages;
 }
 
+// Without a display, a runtime folder or a sound device (ALSA asked for one that does not exist),
+// the show says so once each in its own words, and the libraries under it say nothing: not
+// Wayland's "XDG_RUNTIME_DIR is invalid", not ALSA's eight lines.
+TEST_F(ShowBinary, SaysWhatIsMissingInItsOwnWordsAndTheLibrariesKeepQuiet) {
+    const std::string log                  = path("quiet.log");
+    const std::vector<std::string> noSound = {"SDL_AUDIODRIVER=alsa", "AUDIODEV=qelv-no-such-device"};
+    std::remove(log.c_str());
+    std::vector<std::string> env = noSound;
+    env.insert(env.end(), {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="});
+    const pid_t headless = spawn({Show}, env, log);
+    ASSERT_GT(headless, 0);
+    EXPECT_EQ(statusWithin(headless, 10.0), 0);
+    std::string messages = readWholeFile(log);
+    EXPECT_EQ(messages.rfind("qelv: no display to show on (DISPLAY is not set", 0), 0u) << messages;
+    EXPECT_EQ(messages.find('\n'), messages.size() - 1) << "one line:\n" << messages;
+
+    startServer();
+    ASSERT_FALSE(display.empty());
+    std::remove(log.c_str());
+    env = noSound;
+    env.push_back("DISPLAY=" + display);
+    const pid_t show = spawn({Show}, env, log);
+    ASSERT_GT(show, 0);
+    bool opened = false;
+    ASSERT_NO_FATAL_FAILURE(waitForTheOpening(show, &opened));
+    EXPECT_EQ(run({"xdotool", "key", "Escape"}, {"DISPLAY=" + display}), 0);
+    EXPECT_EQ(statusWithin(show, 5.0), 0);
+    messages = readWholeFile(log);
+    EXPECT_EQ(messages.rfind("qelv: no sound device (", 0), 0u) << messages;
+    EXPECT_NE(messages.find("the show goes on silently\n"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find('\n'), messages.size() - 1) << "one line:\n" << messages;
+    EXPECT_EQ(messages.find("ALSA lib"), std::string::npos) << messages;
+}
+
 namespace {
 
 // Starts scripts/run-show.sh in a process group of its own, with env entries replacing the

@@ -11,6 +11,7 @@
 #include "music/ModuleFormat.h"
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
+#include "platform/sdl/SdlQuiet.h"
 #include "tools/common/ToolFiles.h"
 #include "tools/song/ImageReader.h"
 #include "tools/song/SongCompiler.h"
@@ -734,6 +735,7 @@ int PlaySong(const std::vector<uint8_t>& image, const PlayRequest& request, FILE
     sigemptyset(&stop.sa_mask);
     for (const int s : {SIGINT, SIGTERM, SIGHUP})
         sigaction(s, &stop, nullptr);
+    sdlQuietLibraries(); // ALSA's own complaints stay out of the terminal: the line below says it
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no sound device (") + SDL_GetError() + ")";
         return 1;
