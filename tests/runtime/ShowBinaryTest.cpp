@@ -325,10 +325,17 @@ TEST_F(ShowBinary, TheServerGoingAwayInTheFirstMomentsEndsTheShowInItsOwnWords) 
         for (int tries = 0; tries < 200 && waitpid(show, &status, WNOHANG) == 0; ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        const std::string what =
-            std::string(m.name) + " with the server ended after " + std::to_string(m.milliseconds) + " ms";
+        const std::string what = std::string(m.name) + " with the server ended after " +
+                                 std::to_string(m.milliseconds) + " ms (" +
+                                 (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                      : "status " + std::to_string(WEXITSTATUS(status))) +
+                                 ")";
         const std::string messages = readWholeFile(log);
-        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) {
+        // The workbench's launcher ends as its show's process did: 128 + the signal.
+        const bool crashed =
+            (WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) ||
+            (m.program == WindowedShow && WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGSEGV);
+        if (crashed) {
             ++inMesa;
             std::printf("%s: ended by SIGSEGV (the stretch inside Mesa's GLX)\n", what.c_str());
             continue;

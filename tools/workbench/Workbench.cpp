@@ -13,6 +13,7 @@
 #include "platform/PlatformClock.h"
 #include "platform/PlatformExit.h"
 #include "platform/PlatformWindow.h"
+#include "platform/sdl/SdlProgramName.h"
 #include "runtime/ShowDispatch.h"
 #include "runtime/ShowMain.h"
 #include "runtime/ShowStep.h"
@@ -67,7 +68,7 @@ std::string positionText(SongPos p) {
 }
 
 void say(const std::string& what) {
-    std::fprintf(stderr, "qelv-windowed: %s\n", what.c_str());
+    std::fprintf(stderr, "%s: %s\n", sdlProgramName(), what.c_str());
 }
 
 void setNote(const std::string& what) {

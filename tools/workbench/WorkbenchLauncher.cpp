@@ -3,6 +3,8 @@
 // little-endian words followed by the song image.
 #include "tools/workbench/WorkbenchLauncher.h"
 
+#include "platform/sdl/SdlProgramName.h"
+
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -111,13 +113,13 @@ int WorkbenchLaunch(WorkbenchStart first, void (*run)(const WorkbenchStart& star
     for (;;) {
         int fds[2];
         if (pipe(fds) != 0) {
-            std::perror("qelv-windowed: pipe");
+            std::fprintf(stderr, "%s: pipe: %s\n", sdlProgramName(), std::strerror(errno));
             return 1;
         }
         std::fflush(nullptr);
         const pid_t pid = fork();
         if (pid < 0) {
-            std::perror("qelv-windowed: fork");
+            std::fprintf(stderr, "%s: fork: %s\n", sdlProgramName(), std::strerror(errno));
             return 1;
         }
         if (pid == 0) {
