@@ -36,7 +36,7 @@ struct SdlSound {
     alignas(16) uint8_t ring[RingCapacity];
 };
 
-SdlSound sound = {false, {0}, 0, {0}, 0, false, PTHREAD_MUTEX_INITIALIZER, {}};
+SdlSound sound = {false, {0}, 0, {0}, 0, false, false, PTHREAD_MUTEX_INITIALIZER, {}};
 
 // SDL's audio thread: copy len bytes from the play cursor on, wrapping at the ring's end.
 void SDLCALL playRing(void*, Uint8* stream, int len) {
