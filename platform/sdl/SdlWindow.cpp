@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,7 +82,11 @@ bool ensureVideo() {
     if (!shell.videoTried) {
         shell.videoTried = true;
         // The display is watched from its first request on: a server gone while SDL opens it, or
-        // while the window and its GL context are made, ends the show in its own words too.
+        // while the window and its GL context are made, ends the show in its own words too. Its
+        // socket is written with plain writev: were SIGPIPE left to end the process, a frame sent
+        // just after the server went away would end the show without a word, before Xlib reads
+        // the connection's end and calls the handler.
+        std::signal(SIGPIPE, SIG_IGN);
         displayWatchConnection(displayLost);
         shell.video = startVideo();
         displayWatchConnection(displayLost);

@@ -347,11 +347,13 @@ TEST_F(ShowBinary, TheServerGoingAwayInTheFirstMomentsEndsTheShowInItsOwnWords) 
             continue;
         }
         // Gone before it could be opened, the display is no display (the workbench, a tool, fails
-        // then with status 1); gone later, the show ends as at every end of it.
+        // then with status 1); gone while the window is refused, the show's own video error; gone
+        // later, the show ends as at every end of it.
         const bool wentAway =
             messages.find(std::string(m.name) + ": the display went away") != std::string::npos;
         const bool none = messages.find(std::string(m.name) + ": no display to show on") != std::string::npos;
-        EXPECT_TRUE(wentAway || none) << what << "\n" << messages;
+        const bool videoError = messages.find("Couldn't init video") != std::string::npos;
+        EXPECT_TRUE(wentAway || none || videoError) << what << "\n" << messages;
         const int expected = none && m.program == WindowedShow ? 1 : 0;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected) << what << "\n" << messages;
         EXPECT_EQ(messages.find("XIO"), std::string::npos) << what << "\n" << messages;
