@@ -331,10 +331,13 @@ TEST_F(ShowBinary, TheServerGoingAwayInTheFirstMomentsEndsTheShowInItsOwnWords) 
                                                       : "status " + std::to_string(WEXITSTATUS(status))) +
                                  ")";
         const std::string messages = readWholeFile(log);
-        // The workbench's launcher ends as its show's process did: 128 + the signal.
+        // The workbench's launcher ends as its show's process did: 128 + the signal; under
+        // AddressSanitizer the fault is its report, naming Mesa's GLX library, and status 1.
         const bool crashed =
             (WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) ||
-            (m.program == WindowedShow && WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGSEGV);
+            (m.program == WindowedShow && WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGSEGV) ||
+            (messages.find("AddressSanitizer: SEGV") != std::string::npos &&
+             messages.find("libGLX_mesa") != std::string::npos);
         if (crashed) {
             ++inMesa;
             std::printf("%s: ended by SIGSEGV (the stretch inside Mesa's GLX)\n", what.c_str());
