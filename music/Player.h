@@ -38,6 +38,9 @@ bool PlayerStartAt(int32_t order, int32_t row);
 // mixed at volume 0 from the next mix on, everything else of it going on as if heard, so that taking
 // it back sounds as if it had never been left out. For the tools; the show never mutes.
 void PlayerMuteChannels(uint32_t channels);
+// Makes record, a copy of a player record PlayerLoad filled (of the same image, still alive), the one
+// every operation works on: a tool may keep and step several copies of one song, one at a time.
+void PlayerUse(ModulePlayer* record);
 // While set, the song returns to row 0 of the order it plays wherever it would leave that order (at
 // the pattern's end or a break). Off after PlayerLoad.
 void PlayerLoopOrder(bool loop);

@@ -1,6 +1,6 @@
 // Starting the song at any row (the row's order from its start, mixed silently up to the row),
-// moving it on unheard, holding the song in one order, and leaving channels out of the mix. For the tools
-// that play from anywhere; the show starts at 1:0.
+// moving it on unheard, holding the song in one order, leaving channels out of the mix, and playing
+// one of several copies of it. For the tools that play from anywhere; the show starts at 1:0.
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
 #include "music/TickSchedule.h"
@@ -56,6 +56,10 @@ void PlayerMuteChannels(uint32_t channels) {
     if (activePlayer != nullptr) {
         StoreMutedChannels(*activePlayer, channels);
     }
+}
+
+void PlayerUse(ModulePlayer* record) {
+    activePlayer = record;
 }
 
 void PlayerLoopOrder(bool loop) {

@@ -16,13 +16,25 @@ enum PlatformMessage : int32_t {
     PlatformKeyDown = 256, // a key went down; wParam = key code (below), lParam = 1 when it repeats
     PlatformDestroy = 2,   // the window is going away
 };
-// Key codes, the system's own on Windows. Letter keys give their capital letter, 'A' to 'Z'; other
-// keys give codes the show does not name.
-inline constexpr int64_t PlatformKeyEscape = 27;
-inline constexpr int64_t PlatformKeySpace  = 32;
-inline constexpr int64_t PlatformKeyLeft   = 37;
-inline constexpr int64_t PlatformKeyRight  = 39;
-inline constexpr int64_t PlatformKeyPeriod = 190;
+// Key codes, the system's own on Windows. Letter keys give their capital letter, 'A' to 'Z', digit
+// keys their digit, '0' to '9'; other keys give codes the show does not name.
+inline constexpr int64_t PlatformKeyBackspace = 8;
+inline constexpr int64_t PlatformKeyTab       = 9;
+inline constexpr int64_t PlatformKeyReturn    = 13;
+inline constexpr int64_t PlatformKeyEscape    = 27;
+inline constexpr int64_t PlatformKeySpace     = 32;
+inline constexpr int64_t PlatformKeyPageUp    = 33;
+inline constexpr int64_t PlatformKeyPageDown  = 34;
+inline constexpr int64_t PlatformKeyEnd       = 35;
+inline constexpr int64_t PlatformKeyHome      = 36;
+inline constexpr int64_t PlatformKeyLeft      = 37;
+inline constexpr int64_t PlatformKeyArrowUp   = 38;
+inline constexpr int64_t PlatformKeyRight     = 39;
+inline constexpr int64_t PlatformKeyArrowDown = 40;
+inline constexpr int64_t PlatformKeyF1        = 112;
+inline constexpr int64_t PlatformKeySemicolon = 186; // the ';' (and ':') key of a US keyboard
+inline constexpr int64_t PlatformKeyComma     = 188;
+inline constexpr int64_t PlatformKeyPeriod    = 190;
 
 using PlatformWindowProc = int64_t (*)(PlatformWindow* window, PlatformMessage message, int64_t wParam,
                                        int64_t lParam);

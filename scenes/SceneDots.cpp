@@ -11,13 +11,6 @@
 
 namespace {
 
-// What the scene keeps between frames.
-struct DotsScene {
-    SampleLevel* faceChains[FlowerFaceCount]; // one sample chain per face of the model, in face order
-    bool faceChainsBuilt;                     // the chains are made, at the first init
-    float kick;                               // lifts the flower on the scene's first frames; see applyKick
-};
-
 DotsScene dots = {{}, false, DotsStartKick};
 
 void initDots(void*) {
@@ -86,6 +79,10 @@ float applyKick(float& kickNow, int32_t row, double seconds, float sway) {
         return lift;
     }
     return 0.0f;
+}
+
+DotsScene& dotsState() {
+    return dots;
 }
 
 float dotsKick() {

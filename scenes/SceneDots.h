@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "data/FlowerModel.h"
 #include "geometry/Subdivide.h"
 #include "runtime/ShowTypes.h"
 
@@ -27,6 +28,16 @@ inline float pointOffset(int32_t i) {
 // - 1) * 40; then, while the kick exceeds 0.5, the flower is lifted by hashNoise(sway truncated) * kick
 // units and the kick shrinks to a third. Returns the lift (0 when the kick does not exceed 0.5).
 float applyKick(float& kick, int32_t row, double seconds, float sway);
+
+// What the scene keeps between frames.
+struct DotsScene {
+    SampleLevel* faceChains[FlowerFaceCount]; // one sample chain per face of the model, in face order
+    bool faceChainsBuilt;                     // the chains are made, at the first init
+    float kick;                               // lifts the flower on the scene's first frames; see applyKick
+};
+
+// The scene's state, for the tests and the workbench to read and set.
+DotsScene& dotsState();
 
 // The scene's kick as it stands now (it starts at DotsStartKick and is never reset).
 float dotsKick();

@@ -1,6 +1,7 @@
-// The process entry of qelv-windowed, the show in a 640x480 window for the people working on it.
-// Unlike the show it reads a command line (through the tools' helper): where to start, which song
-// to play and whether to follow its edits; then the workbench runs the window.
+// The process entry of qelv-windowed (installed as qelv-workbench), the show in a window for the
+// people working on it. Unlike the show it reads a command line (through the tools' helper): where
+// to start, which song to play, whether to follow its edits and how much to keep for jumps; then the
+// workbench runs the window.
 #include "platform/sdl/SdlProgramName.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/ToolFiles.h"
@@ -11,24 +12,34 @@
 
 namespace {
 
-// NAME stands for the program's name, as it was called (qelv-windowed in a build folder,
-// qelv-workbench once installed).
-const char* const Usage =
-    "usage: NAME [--from ORDER:ROW] [--song FILE|DIR] [--watch] [--paused]\n"
-    "Runs the show in a 640x480 window whose picture and viewport follow its size, for the people\n"
-    "working on it. The title bar tells where the show stands: the song position, frames a second, the\n"
-    "script entries drawn and the show clock.\n"
-    "\n"
-    "  --from ORDER:ROW  start there, every scene as the show has it there: the show is replayed from\n"
-    "                    1:0 offscreen (the title bar shows how far), then goes on with sound\n"
-    "  --song FILE|DIR   play a song image, or a song source folder (as data/song) compiled here\n"
-    "  --watch           read the --song again, by itself, whenever one of its files changes\n"
-    "  --paused          stand still at the start, as after Space\n"
-    "  -h, --help        this text\n"
-    "\n"
-    "Keys: Space pauses and goes on; . while paused draws one more frame of 1/60 s; Left and Right go\n"
-    "to the start of the order before or after (replayed as --from does); L holds the music in its\n"
-    "order (again: lets go); R reads the song again and plays it from the next row; Escape ends.\n";
+// The usage, in the program's name as it was called.
+std::string usage(const std::string& name) {
+    std::string text =
+        "usage: " + name +
+        " [--from ORDER:ROW] [--song FILE|DIR] [--watch] [--paused] [--keep MB]\n"
+        "Runs the show in a window, frame by frame as the capture tool renders it (60 a second), with its\n"
+        "sound, the picture scaled to fit the window. The title bar tells the song position, frames a\n"
+        "second (or paused) and the show clock; messages, the help and a timeline are drawn over the\n"
+        "picture, never into it.\n"
+        "\n"
+        "  --from ORDER:ROW  start there, every scene as the show has it there: the frames before it are\n"
+        "                    run fast, the last four seconds of them drawn (the picture says \"settling\"\n"
+        "                    until an exact replay has caught it up, while paused)\n"
+        "  --song FILE|DIR   play a song image, or a song source folder (as data/song) compiled here\n"
+        "  --watch           read the --song again, by itself, whenever one of its files changes\n"
+        "  --paused          stand still at the start, as after Space\n"
+        "  --keep MB         memory for the pictures kept as the show passes (default " +
+        std::to_string(WorkbenchDefaultKeptMegabytes) +
+        "; 2.3 MB each at\n"
+        "                    640x480, 84 MB at 1920x1440 with 4 samples)\n"
+        "  -h, --help        this text\n"
+        "\n"
+        "Keys (those pressed during a jump wait, in order):\n";
+    for (const char* const* line = WorkbenchKeys; *line != nullptr; ++line) {
+        text += std::string("  ") + *line + "\n";
+    }
+    return text;
+}
 
 // The name the program was called by, for its messages: the last part of argv[0].
 std::string programName(const char* argv0) {
@@ -40,10 +51,8 @@ std::string programName(const char* argv0) {
 
 int main(int argc, char** argv) {
     const std::string name = programName(argc > 0 ? argv[0] : nullptr);
-    std::string usage      = Usage;
-    usage.replace(usage.find("NAME"), 4, name);
     sdlSetProgramName(name.c_str());
-    CommandLine line(name, usage, argc, argv);
+    CommandLine line(name, usage(name), argc, argv);
     WorkbenchOptions options;
     bool songGiven = false;
     while (line.next()) {
@@ -57,6 +66,11 @@ int main(int argc, char** argv) {
             options.watch = line.flag();
         } else if (line.is("--paused")) {
             options.paused = line.flag();
+        } else if (line.is("--keep")) {
+            int32_t megabytes = 0;
+            if (line.number(0, 1 << 20, megabytes)) {
+                options.keptMegabytes = megabytes;
+            }
         } else {
             line.unknown();
         }

@@ -80,9 +80,9 @@ struct Picture {
     int32_t copyHeights[PictureReadsInFlight];
     int32_t nextCopy; // the copy the next read begins into
     // The copies by the fetch pass, one buffer for each read slot, mapped for good.
-    GLuint fetchProgram;  // 0 before it is made, or where it cannot be
-    bool fetchTried;      // the fetch pass was made, or found missing
-    GLint fetchSizeAt;    // its uniform: the picture's width and height
+    GLuint fetchProgram; // 0 before it is made, or where it cannot be
+    bool fetchTried;     // the fetch pass was made, or found missing
+    GLint fetchSizeAt;   // its uniform: the picture's width and height
     GLuint fetchBuffers[PictureReadSlots];
     const uint8_t* fetchBytes[PictureReadSlots]; // each buffer's mapping
     int32_t fetchBufferBytes[PictureReadSlots];
@@ -322,9 +322,9 @@ bool fetchCopy(int32_t slot) {
     if (picture.samples != 1 || !haveFetchPass() || !fetchBuffer(slot)) {
         return false;
     }
-    static const GLenum tests[] = {GL_BLEND,          GL_ALPHA_TEST,   GL_SCISSOR_TEST,
-                                   GL_CULL_FACE,      GL_DITHER,       GL_COLOR_LOGIC_OP,
-                                   GL_POLYGON_STIPPLE, GL_DEPTH_TEST,  GL_STENCIL_TEST};
+    static const GLenum tests[] = {GL_BLEND,           GL_ALPHA_TEST, GL_SCISSOR_TEST,
+                                   GL_CULL_FACE,       GL_DITHER,     GL_COLOR_LOGIC_OP,
+                                   GL_POLYGON_STIPPLE, GL_DEPTH_TEST, GL_STENCIL_TEST};
     GLboolean enabled[std::size(tests)];
     for (size_t i = 0; i < std::size(tests); ++i) {
         enabled[i] = glIsEnabled(tests[i]);
@@ -434,16 +434,19 @@ bool pictureCreate(GlProcLoader load, int32_t width, int32_t height, int32_t dep
     lookUp(load, "glRenderbufferStorageMultisample", gl.renderbufferStorageMultisample);
     if (!lookUp(load, "glGenBuffers", gl.genBuffers) || !lookUp(load, "glBindBuffer", gl.bindBuffer) ||
         !lookUp(load, "glBufferData", gl.bufferData) || !lookUp(load, "glMapBuffer", gl.mapBuffer) ||
-        !lookUp(load, "glUnmapBuffer", gl.unmapBuffer) || !lookUp(load, "glDeleteBuffers", gl.deleteBuffers)) {
+        !lookUp(load, "glUnmapBuffer", gl.unmapBuffer) ||
+        !lookUp(load, "glDeleteBuffers", gl.deleteBuffers)) {
         gl.genBuffers = nullptr; // no pixel buffers: reads wait
     }
     if (!lookUp(load, "glFenceSync", gl.fenceSync) || !lookUp(load, "glClientWaitSync", gl.clientWaitSync) ||
         !lookUp(load, "glDeleteSync", gl.deleteSync)) {
         gl.fenceSync = nullptr; // no fences: a copy is read only after the context finishes
     }
-    if (!lookUp(load, "glCreateShader", gl.createShader) || !lookUp(load, "glShaderSource", gl.shaderSource) ||
-        !lookUp(load, "glCompileShader", gl.compileShader) || !lookUp(load, "glGetShaderiv", gl.getShaderiv) ||
-        !lookUp(load, "glDeleteShader", gl.deleteShader) || !lookUp(load, "glCreateProgram", gl.createProgram) ||
+    if (!lookUp(load, "glCreateShader", gl.createShader) ||
+        !lookUp(load, "glShaderSource", gl.shaderSource) ||
+        !lookUp(load, "glCompileShader", gl.compileShader) ||
+        !lookUp(load, "glGetShaderiv", gl.getShaderiv) || !lookUp(load, "glDeleteShader", gl.deleteShader) ||
+        !lookUp(load, "glCreateProgram", gl.createProgram) ||
         !lookUp(load, "glAttachShader", gl.attachShader) || !lookUp(load, "glLinkProgram", gl.linkProgram) ||
         !lookUp(load, "glGetProgramiv", gl.getProgramiv) || !lookUp(load, "glUseProgram", gl.useProgram) ||
         !lookUp(load, "glGetUniformLocation", gl.getUniformLocation) ||
@@ -591,21 +594,27 @@ bool pictureCopiesByFetch() {
     return picture.samples == 1 && haveFetchPass();
 }
 
+PicturePlace picturePlacement(int32_t windowWidth, int32_t windowHeight) {
+    // The largest rectangle of the picture's shape that fits, centred.
+    PicturePlace place = {0, 0, windowWidth, 0};
+    place.height = static_cast<int32_t>(static_cast<int64_t>(windowWidth) * picture.height / picture.width);
+    if (place.height > windowHeight) {
+        place.height = windowHeight;
+        place.width =
+            static_cast<int32_t>(static_cast<int64_t>(windowHeight) * picture.width / picture.height);
+    }
+    place.x = (windowWidth - place.width) / 2;
+    place.y = (windowHeight - place.height) / 2;
+    return place;
+}
+
 void picturePresent(int32_t windowWidth, int32_t windowHeight) {
     PictureFunctions& gl = picture.gl;
     if (picture.framebuffer == 0 || windowWidth <= 0 || windowHeight <= 0) {
         return;
     }
-    // The largest rectangle of the picture's shape that fits, centred.
-    int32_t outWidth = windowWidth;
-    int32_t outHeight =
-        static_cast<int32_t>(static_cast<int64_t>(windowWidth) * picture.height / picture.width);
-    if (outHeight > windowHeight) {
-        outHeight = windowHeight;
-        outWidth  = static_cast<int32_t>(static_cast<int64_t>(windowHeight) * picture.width / picture.height);
-    }
-    const int32_t x = (windowWidth - outWidth) / 2;
-    const int32_t y = (windowHeight - outHeight) / 2;
+    const PicturePlace place = picturePlacement(windowWidth, windowHeight);
+    const int32_t x = place.x, y = place.y, outWidth = place.width, outHeight = place.height;
 
     // The scenes' state is theirs: keep the clear colour and the scissor test as they left them.
     GLfloat clearColour[4];

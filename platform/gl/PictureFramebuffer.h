@@ -50,6 +50,12 @@ void pictureReadEnd(int32_t slot);
 // that neither beginning nor mapping a read waits for the drawing after it; false when copies are
 // blitted (a multisampled picture, or a driver without the means).
 bool pictureCopiesByFetch();
+// Where the picture is shown in a window: the largest rectangle of its shape that fits, centred
+// (pixels, x and y from the lower left corner).
+struct PicturePlace {
+    int32_t x, y, width, height;
+};
+PicturePlace picturePlacement(int32_t windowWidth, int32_t windowHeight);
 // Copies the picture to the window's back buffer, scaled to fit with its shape kept (black bars),
 // then binds the picture again. The caller swaps.
 void picturePresent(int32_t windowWidth, int32_t windowHeight);

@@ -14,12 +14,16 @@ namespace {
 struct Headless {
     EGLDisplay display;
     EGLContext context;
-    int32_t width;   // of the picture to make, pixels
-    int32_t height;  // pixels
-    int32_t samples; // a pixel
+    EGLContext second; // one more sharing the first's objects, or none
+    int32_t width;     // of the picture to make, pixels
+    int32_t height;    // pixels
+    int32_t samples;   // a pixel
 };
 
-Headless headless = {EGL_NO_DISPLAY, EGL_NO_CONTEXT, HeadlessWidth, HeadlessHeight, 1};
+Headless headless = {EGL_NO_DISPLAY, EGL_NO_CONTEXT, EGL_NO_CONTEXT, HeadlessWidth, HeadlessHeight, 1};
+
+const EGLint ContextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                    EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
 
 void* eglLookUp(const char* name) {
     return reinterpret_cast<void*>(eglGetProcAddress(name));
@@ -59,9 +63,8 @@ bool headlessOpen() {
     if (headless.display == EGL_NO_DISPLAY || eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
         return false;
     }
-    const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                 EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-    headless.context = eglCreateContext(headless.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    headless.context =
+        eglCreateContext(headless.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, ContextAttributes);
     if (headless.context == EGL_NO_CONTEXT ||
         eglMakeCurrent(headless.display, EGL_NO_SURFACE, EGL_NO_SURFACE, headless.context) != EGL_TRUE) {
         return false;
@@ -69,11 +72,34 @@ bool headlessOpen() {
     return pictureCreate(eglLookUp, headless.width, headless.height, 32, headless.samples);
 }
 
+bool headlessFreshSecondContext() {
+    if (headless.context == EGL_NO_CONTEXT) {
+        return false;
+    }
+    if (headless.second != EGL_NO_CONTEXT) {
+        eglMakeCurrent(headless.display, EGL_NO_SURFACE, EGL_NO_SURFACE, headless.context);
+        eglDestroyContext(headless.display, headless.second);
+    }
+    headless.second =
+        eglCreateContext(headless.display, EGL_NO_CONFIG_KHR, headless.context, ContextAttributes);
+    return headless.second != EGL_NO_CONTEXT &&
+           eglMakeCurrent(headless.display, EGL_NO_SURFACE, EGL_NO_SURFACE, headless.second) == EGL_TRUE;
+}
+
+void headlessUseContext(bool second) {
+    eglMakeCurrent(headless.display, EGL_NO_SURFACE, EGL_NO_SURFACE,
+                   second && headless.second != EGL_NO_CONTEXT ? headless.second : headless.context);
+}
+
 void headlessClose() {
     if (headless.display == EGL_NO_DISPLAY) {
         return;
     }
     eglMakeCurrent(headless.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (headless.second != EGL_NO_CONTEXT) {
+        eglDestroyContext(headless.display, headless.second);
+        headless.second = EGL_NO_CONTEXT;
+    }
     if (headless.context != EGL_NO_CONTEXT) {
         eglDestroyContext(headless.display, headless.context);
     }

@@ -23,3 +23,8 @@ void headlessSetPicture(int32_t width, int32_t height, int32_t samples);
 // can be had. Calling it again is harmless (it makes the context current again).
 bool headlessOpen();
 void headlessClose();
+// A second context sharing the first one's objects, made anew (the one before given up) and current:
+// a new one's driver buffers stand as a new program's. False when none can be had.
+bool headlessFreshSecondContext();
+// Makes the first context (or the second, when second is set and there is one) current.
+void headlessUseContext(bool second);

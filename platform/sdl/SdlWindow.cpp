@@ -5,10 +5,12 @@
 #include "platform/PlatformWindow.h"
 
 #include "platform/PlatformExit.h"
+#include "platform/gl/GlHeaders.h"
 #include "platform/gl/PictureFramebuffer.h"
 #include "platform/gl/PictureSetting.h"
 #include "platform/sdl/SdlDisplayWatch.h"
 #include "platform/sdl/SdlProgramName.h"
+#include "platform/sdl/SdlWorkbenchWindow.h"
 
 #include <SDL.h>
 #include <sys/stat.h>
@@ -41,6 +43,11 @@ struct SdlShell {
     bool windowMade;
     Uint32 quitEvent; // SDL event type of the quit message
     bool displayGone; // the destroy sequence runs because the X server went away
+    // The workbench's own (see SdlWorkbenchWindow.h).
+    bool keepPicture;                               // the picture keeps its size
+    void (*overlay)(int32_t width, int32_t height); // drawn over the shown picture, or null
+    SDL_GLContext overlayContext;                   // the overlay's own, made at its first drawing
+    SDL_GLContext secondContext;                    // sharing the show's objects, or null
 };
 
 SdlShell shell = {};
@@ -174,25 +181,38 @@ void windowLost() {
     PlatformDestroyWindow(&shell.window);
 }
 
-// The platform's code of an SDL key: letters as capitals, the named keys as Windows numbers them.
+// The named keys, as Windows numbers them.
+const struct {
+    SDL_Keycode sdl;
+    int64_t code;
+} NamedKeys[] = {
+    {SDLK_ESCAPE, PlatformKeyEscape},   {SDLK_SPACE, PlatformKeySpace},
+    {SDLK_LEFT, PlatformKeyLeft},       {SDLK_RIGHT, PlatformKeyRight},
+    {SDLK_UP, PlatformKeyArrowUp},      {SDLK_DOWN, PlatformKeyArrowDown},
+    {SDLK_PERIOD, PlatformKeyPeriod},   {SDLK_COMMA, PlatformKeyComma},
+    {SDLK_TAB, PlatformKeyTab},         {SDLK_RETURN, PlatformKeyReturn},
+    {SDLK_KP_ENTER, PlatformKeyReturn}, {SDLK_BACKSPACE, PlatformKeyBackspace},
+    {SDLK_HOME, PlatformKeyHome},       {SDLK_END, PlatformKeyEnd},
+    {SDLK_PAGEUP, PlatformKeyPageUp},   {SDLK_PAGEDOWN, PlatformKeyPageDown},
+    {SDLK_F1, PlatformKeyF1},           {SDLK_SEMICOLON, PlatformKeySemicolon},
+    {SDLK_COLON, PlatformKeySemicolon},
+};
+
+// The platform's code of an SDL key: letters as capitals, digits as themselves, the named keys as
+// Windows numbers them.
 int64_t keyCode(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) {
         return 'A' + (key - SDLK_a);
     }
-    switch (key) {
-    case SDLK_ESCAPE:
-        return PlatformKeyEscape;
-    case SDLK_SPACE:
-        return PlatformKeySpace;
-    case SDLK_LEFT:
-        return PlatformKeyLeft;
-    case SDLK_RIGHT:
-        return PlatformKeyRight;
-    case SDLK_PERIOD:
-        return PlatformKeyPeriod;
-    default:
-        return 0;
+    if (key >= SDLK_0 && key <= SDLK_9) {
+        return '0' + (key - SDLK_0);
     }
+    for (const auto& named : NamedKeys) {
+        if (named.sdl == key) {
+            return named.code;
+        }
+    }
+    return 0;
 }
 
 // Hands one SDL event to the procedure as its message; ignores the events it has none for.
@@ -281,7 +301,7 @@ PlatformWindow* PlatformCreateWindow(const char*, const char* title, int32_t wid
     shell.window.fullScreen    = fullScreen;
     shell.window.modeWidth     = width;
     shell.window.modeHeight    = height;
-    shell.window.fixedPicture  = fullScreen;
+    shell.window.fixedPicture  = fullScreen || shell.keepPicture;
     shell.window.pictureWidth  = width;
     shell.window.pictureHeight = height;
     shell.windowMade           = true;
@@ -321,7 +341,7 @@ bool PlatformCreateContext(PlatformWindow* window) {
         }
         std::fprintf(stderr, "%s: no %dx%d picture here; drawing the 640x480 one\n", programName(),
                      setting.width, setting.height);
-        window->fixedPicture  = window->fullScreen;
+        window->fixedPicture  = window->fullScreen || shell.keepPicture;
         window->pictureWidth  = window->modeWidth;
         window->pictureHeight = window->modeHeight;
     }
@@ -426,5 +446,57 @@ void PlatformSwapBuffers(PlatformWindow* window) {
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window->sdl, &width, &height);
     picturePresent(width, height);
+    if (shell.overlay != nullptr) {
+        if (shell.overlayContext == nullptr) {
+            SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+            shell.overlayContext = SDL_GL_CreateContext(window->sdl);
+        }
+        glFlush(); // the picture's copy goes first
+        if (shell.overlayContext != nullptr && SDL_GL_MakeCurrent(window->sdl, shell.overlayContext) == 0) {
+            shell.overlay(width, height);
+            glFlush();
+        }
+        SDL_GL_MakeCurrent(window->sdl, window->context);
+    }
     SDL_GL_SwapWindow(window->sdl);
+}
+
+void sdlKeepPictureSize() {
+    shell.keepPicture = true;
+}
+
+void sdlSetOverlay(void (*draw)(int32_t windowWidth, int32_t windowHeight)) {
+    shell.overlay = draw;
+}
+
+bool sdlFreshSecondContext() {
+    PlatformWindow& window = shell.window;
+    if (!shell.windowMade || window.context == nullptr) {
+        return false;
+    }
+    if (shell.secondContext != nullptr) {
+        SDL_GL_MakeCurrent(window.sdl, window.context);
+        SDL_GL_DeleteContext(shell.secondContext);
+        shell.secondContext = nullptr;
+    }
+    SDL_GL_MakeCurrent(window.sdl, window.context);
+    requestFormat(window.colourBits, window.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    shell.secondContext = SDL_GL_CreateContext(window.sdl); // current when made
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    if (shell.secondContext == nullptr) {
+        SDL_GL_MakeCurrent(window.sdl, window.context);
+        return false;
+    }
+    return SDL_GL_MakeCurrent(window.sdl, shell.secondContext) == 0;
+}
+
+void sdlUseContext(bool second) {
+    PlatformWindow& window = shell.window;
+    SDL_GL_MakeCurrent(window.sdl,
+                       second && shell.secondContext != nullptr ? shell.secondContext : window.context);
+}
+
+void* sdlGlLookUp(const char* name) {
+    return sdlLookUp(name);
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -97,7 +98,12 @@ int XServer::run(const std::vector<std::string>& args, std::string* output) {
 }
 
 bool XServer::press(const std::string& keys) {
-    return run({"xdotool", "key", keys}) == 0;
+    std::vector<std::string> args = {"xdotool", "key"};
+    std::istringstream names(keys);
+    for (std::string key; names >> key;) {
+        args.push_back(key);
+    }
+    return run(args) == 0;
 }
 
 std::string XServer::title(const std::string& pattern) {

@@ -37,7 +37,8 @@ class XServer {
     // Runs a program on the display (xdotool, ffmpeg), waiting at most 20 s; its exit status, and
     // its standard output in output when asked for.
     int run(const std::vector<std::string>& args, std::string* output = nullptr);
-    // Presses keys (xdotool's key names) into the window that has the focus.
+    // Presses keys (xdotool's key names, several one after the other when separated by spaces) into
+    // the window that has the focus.
     bool press(const std::string& keys);
     // The title of the first window whose title matches the extended regular expression; "" when
     // there is none.

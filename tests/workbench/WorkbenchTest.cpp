@@ -1,16 +1,21 @@
 // The development window's workbench, the real qelv-windowed on a real X server (Xvfb) with SDL's
-// disk sound driver, watched as a person would: its title bar (through xdotool), its picture
-// (screen grabs) and the sound it played (the driver's file, against the song mixed here by the
-// same player). The replay to a start position draws the capture tool's very frame; a pause holds
-// the song, the picture and the silence; a step moves the show clock by 1/60 s and the song by a
-// frame's sound; Right and Left go an order on and back; L holds the music in one order; R plays an
-// edited song from the next row; a source error keeps the old song playing and names its file and
-// line.
+// disk sound driver, watched as a person would: its title bar (through xdotool), its window (screen
+// grabs), its picture (its P screenshots), what it says on stderr and the sound it played (the
+// driver's file, against the song mixed here by the same player through the same stepping loop).
+// A cold start lands near the capture tool's frame and says "settling" until the exact replay has
+// caught it up to that very frame; a jump back to a passed order's start shows the capture tool's
+// frame at once; keys pressed during a jump are all applied; a step back and on is the same frame;
+// the overlay shows in the window and never in the picture; a pause holds song, picture and
+// silence; L holds the music in its order; R plays an edited song from the next row, goes on from
+// the nearest order when the edit shortened the order list, and shows an empty picture with the
+// reason where nothing of the show is active; a source error keeps the old song playing.
 #include "data/SongImage.h"
 #include "music/AudioOutput.h"
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
+#include "runtime/ShowStep.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PictureDifference.h"
 #include "tests/support/ShowFrames.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/XServer.h"
@@ -18,15 +23,14 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,15 +52,18 @@ struct Where {
     int32_t order = 0, row = 0;
     bool paused    = false;
     double seconds = -1; // the show clock
+    std::string state;   // the words after it ("settling", "loop 3", ...)
 };
 
 Where whereIn(const std::string& title) {
     static const std::regex form(
-        "^qelv ([0-9]+):([0-9]+) · (paused|[0-9]+ fps) · .* · ([0-9]+\\.[0-9]{3}) s");
+        "^qelv ([0-9]+):([0-9]+) · (paused · |[0-9]+ fps · )?([0-9]+\\.[0-9]{3}) s(.*)$");
     std::smatch match;
     Where where;
     if (std::regex_search(title, match, form)) {
-        where = {true, std::stoi(match[1]), std::stoi(match[2]), match[3] == "paused", std::stod(match[4])};
+        where = {
+            true,    std::stoi(match[1]), std::stoi(match[2]), match[3] == "paused · ", std::stod(match[4]),
+            match[5]};
     }
     return where;
 }
@@ -65,7 +72,32 @@ bool before(const Where& a, int32_t order, int32_t row) {
     return SongPosBefore({a.order, a.row}, {order, row});
 }
 
-// The song from a row on, mixed and saturated here by the same player as the window's.
+// The song as the capture tool mixes it, from 1:0 frame by frame, from the frame after the first one
+// at a position on: what the window plays once it has arrived there (the frame it shows has had its
+// sound).
+std::vector<int16_t> showSongFrom(const std::vector<uint8_t>& image, SongPos at, size_t values) {
+    std::vector<uint8_t> copy = image;
+    auto record               = std::make_unique<ModulePlayer>();
+    PlayerLoad(copy.data(), static_cast<uint32_t>(copy.size()), record.get());
+    PlayerStart(1);
+    ShowSteps steps; // the clock is not this one's
+    std::vector<int32_t> mix(2 * (AudioFrameRate / ShowStepDefaultFps + 1));
+    for (bool arrived = false; !arrived; ++steps.frame) {
+        arrived = !SongPosBefore(SongPosUnpack(PlayerPosition()), at);
+        ShowStepMix(steps, nullptr);
+    }
+    std::vector<int32_t> all;
+    while (all.size() < values) {
+        const uint32_t frames = ShowStepMix(steps, mix.data());
+        all.insert(all.end(), mix.begin(), mix.begin() + 2 * frames);
+        ++steps.frame;
+    }
+    std::vector<int16_t> pcm(values);
+    ClipToPcm16(all.data(), pcm.data(), static_cast<uint32_t>(values));
+    return pcm;
+}
+
+// The song from a row on, as a start there with no song before it (R plays an edited song so).
 std::vector<int16_t> songFrom(const std::vector<uint8_t>& image, int32_t order, int32_t row, size_t values) {
     std::vector<uint8_t> copy = image;
     auto record               = std::make_unique<ModulePlayer>();
@@ -115,6 +147,29 @@ void replaceLine(const std::string& file, const std::string& start, const std::s
     std::ofstream(file, std::ios::binary) << text;
 }
 
+// The window's state word, in the picture's lower left corner, is left out of comparisons with the
+// capture tool's frame: this box of the 640x480 window holds it.
+constexpr int32_t StateBoxLeft = 0, StateBoxTop = 440, StateBoxWidth = 320, StateBoxHeight = 40;
+
+// The capture tool rendering its frame at a position meanwhile.
+struct CaptureRun {
+    std::string png;
+    pid_t pid = -1;
+    explicit CaptureRun(const std::string& at) {
+        std::string name     = at;
+        name[name.find(':')] = '-';
+        png                  = path("capture-" + name + ".png");
+        std::remove(png.c_str());
+        pid = spawnChild({captureToolPath(), "--at", at, "--png", png}, {}, {.log = png + ".log"});
+    }
+    ShowFrame frame() {
+        ShowFrame f;
+        EXPECT_EQ(waitForChild(pid, 900), 0) << readWholeFile(png + ".log");
+        EXPECT_TRUE(readPngRgb(png, f)) << png;
+        return f;
+    }
+};
+
 class Workbench : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(xserver.start(path("xvfb.log"))) << "Xvfb did not start"; }
@@ -160,7 +215,7 @@ class Workbench : public ::testing::Test {
                 ADD_FAILURE() << "the window ended by itself:\n" << readWholeFile(logFile);
                 return title;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         ADD_FAILURE() << "the title never said what was awaited; last: " << title;
         return title;
@@ -173,12 +228,63 @@ class Workbench : public ::testing::Test {
             },
             seconds);
     }
+    // The title once the picture stands at a position, paused, known to be the capture tool's.
+    std::string exactAt(int32_t order, int32_t row, double seconds) {
+        return titleWhen(
+            [&](const std::string& title) {
+                const Where w = whereIn(title);
+                return w.shown && w.order == order && w.row == row && w.paused &&
+                       w.state.find("settling") == std::string::npos;
+            },
+            seconds);
+    }
     // Waits for the title to show the show running at or past a position.
     Where runningAtOrPast(int32_t order, int32_t row) {
         return whereIn(titleWhen([&](const std::string& title) {
             const Where w = whereIn(title);
             return w.shown && !w.paused && !before(w, order, row);
         }));
+    }
+    // What the window has said on stderr, once it holds text (else all of it within seconds).
+    std::string saidWhen(const std::string& text, double seconds = 30) {
+        const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                         std::chrono::duration<double>(seconds));
+        std::string log;
+        while (Clock::now() < end) {
+            log = readWholeFile(logFile);
+            if (log.find(text) != std::string::npos) {
+                return log;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "stderr never said " << text << ":\n" << log;
+        return log;
+    }
+    // P: the picture, as the window writes it (in the folder the test runs in).
+    ShowFrame screenshot() {
+        const std::string before = readWholeFile(logFile);
+        const auto said          = static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
+        EXPECT_TRUE(xserver.press("p"));
+        std::string log;
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+        size_t at                   = std::string::npos;
+        while (Clock::now() < end) {
+            log = readWholeFile(logFile);
+            at  = log.rfind("qelv-windowed: wrote ");
+            if (at != std::string::npos &&
+                static_cast<size_t>(std::count(log.begin(), log.end(), '\n')) > said) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ShowFrame picture;
+        EXPECT_NE(at, std::string::npos) << log;
+        if (at != std::string::npos) {
+            const size_t from = at + std::string("qelv-windowed: wrote ").size();
+            shotPath          = log.substr(from, log.find('\n', from) - from);
+            EXPECT_TRUE(readPngRgb(shotPath, picture)) << shotPath;
+        }
+        return picture;
     }
 
     // Waits until the sound device's file holds seconds more than bytes: the file lags the title by
@@ -200,48 +306,89 @@ class Workbench : public ::testing::Test {
     XServer xserver;
     pid_t bench = -1;
     std::string logFile;
+    std::string shotPath; // of the last screenshot
 };
 
 } // namespace
 
-TEST_F(Workbench, ReplaysToTheStartPositionAndShowsTheCaptureToolsVeryFrame) {
-    // The capture tool renders the same frame meanwhile.
-    const std::string captured = path("capture-9-38.png");
-    std::remove(captured.c_str());
-    const pid_t capture =
-        spawnChild({captureToolPath(), "--at", "9:38", "--png", captured}, {}, {.log = path("capture.log")});
-    ASSERT_GT(capture, 0);
-
-    start({"--from", "9:38", "--paused"}, path("replay.log"));
+TEST_F(Workbench, AColdStartLandsNearTheCaptureToolsFrameSettlingThenCatchesUpToItExactly) {
+    CaptureRun capture("9:38");
+    start({"--from", "9:38", "--paused"}, path("cold.log"));
     // The title bar tells how far the replay has come, then where the show stands.
     const std::string progress =
         titleWhen([](const std::string& title) { return title.find("qelv · replaying to 9:38 · ") == 0; });
     EXPECT_NE(progress.find("%"), std::string::npos) << progress;
-    const std::string there = titleAt(9, 38, true, 600);
-    EXPECT_NE(there.find("field blobs"), std::string::npos) << there;
+    const std::string arrived = titleAt(9, 38, true, 300);
+    EXPECT_NE(whereIn(arrived).state.find("settling"), std::string::npos) << arrived;
+    const ShowFrame expected         = capture.frame();
+    const PictureDifference settling = pictureDifference(screenshot().rgb, expected.rgb, 3);
+    EXPECT_GE(settling.psnr, 50.0) << settling;
+    EXPECT_LE(settling.meanAbsolute, 0.2) << settling;
 
-    ShowFrame window, frame;
+    // While paused the exact replay catches it up: the capture tool's very frame.
+    exactAt(9, 38, 600);
+    ShowFrame window;
     ASSERT_TRUE(xserver.grab(window, "640x480", path("window-9-38.png")));
-    ASSERT_EQ(waitForChild(capture, 600), 0) << readWholeFile(path("capture.log"));
-    ASSERT_TRUE(readPngRgb(captured, frame));
-    ASSERT_EQ(window.rgb.size(), frame.rgb.size());
-    size_t differing = 0, lit = 0;
-    for (size_t i = 0; i < frame.rgb.size(); i += 3) {
-        differing += window.rgb[i] != frame.rgb[i] || window.rgb[i + 1] != frame.rgb[i + 1] ||
-                     window.rgb[i + 2] != frame.rgb[i + 2];
-        lit += frame.rgb[i] > 4 || frame.rgb[i + 1] > 4 || frame.rgb[i + 2] > 4;
+    const PictureDifference exact = pictureDifference(window.rgb, expected.rgb, 3, 640, StateBoxLeft,
+                                                      StateBoxTop, StateBoxWidth, StateBoxHeight);
+    EXPECT_EQ(exact.pixels, 0u) << "the window differs from the capture tool's frame: " << exact;
+    size_t lit = 0;
+    for (size_t i = 0; i < expected.rgb.size(); i += 3) {
+        lit += expected.rgb[i] > 4 || expected.rgb[i + 1] > 4 || expected.rgb[i + 2] > 4;
     }
-    EXPECT_GT(lit, frame.rgb.size() / 3 / 10) << "the frame at 9:38 shows next to nothing";
-    EXPECT_EQ(differing, 0u) << "pixels of the window differ from the capture tool's frame";
+    EXPECT_GT(lit, expected.rgb.size() / 3 / 10) << "the frame at 9:38 shows next to nothing";
+    const PictureDifference picture = pictureDifference(screenshot().rgb, expected.rgb, 3);
+    EXPECT_EQ(picture.pixels, 0u) << "P's picture differs from the capture tool's frame: " << picture;
     endWithEscape();
-    // How long the replay took, for the people who wait for it.
     const std::string log = readWholeFile(logFile);
-    const size_t said     = log.find("replayed ");
+    const size_t said     = log.find("arrived at ");
     std::printf("%s\n", said == std::string::npos ? log.c_str()
                                                   : log.substr(said, log.find('\n', said) - said).c_str());
 }
 
-TEST_F(Workbench, APauseHoldsSongPictureAndSilenceAndAStepMovesTheClockByAFrame) {
+TEST_F(Workbench, AJumpToAnOrderStartPassedShowsTheCaptureToolsFrameWithinASecond) {
+    CaptureRun capture("16:0");
+    start({"--from", "16:8", "--paused"}, path("warm.log"));
+    exactAt(16, 8, 900); // the replay has passed 16:0, exactly
+    ASSERT_TRUE(xserver.press("Left"));
+    titleAt(15, 0, true);
+    ASSERT_TRUE(xserver.press("Right"));
+    const Clock::time_point pressed = Clock::now();
+    titleAt(16, 0, true, 10);
+    const double took = std::chrono::duration<double>(Clock::now() - pressed).count();
+    EXPECT_LT(took, 1.0) << "the jump to 16:0 took " << took << " s";
+    const ShowFrame expected = capture.frame();
+    ShowFrame window;
+    ASSERT_TRUE(xserver.grab(window, "640x480", path("window-16-0.png")));
+    const PictureDifference d = pictureDifference(window.rgb, expected.rgb, 3, 640, StateBoxLeft, StateBoxTop,
+                                                  StateBoxWidth, StateBoxHeight);
+    EXPECT_EQ(d.pixels, 0u) << "the window differs from the capture tool's frame at 16:0: " << d;
+    endWithEscape();
+    std::printf("the warm jump to 16:0 showed its frame %.3f s after the key\n", took);
+}
+
+TEST_F(Workbench, KeysPressedDuringAJumpAreAllAppliedInOrder) {
+    start({"--from", "2:40", "--paused"}, path("keys.log"));
+    titleAt(2, 40, true);
+    ASSERT_TRUE(xserver.press("Right Right Right"));
+    titleAt(5, 0, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(whereIn(xserver.title("^qelv")).order, 5) << "three orders on, no more";
+    // And the others: rows, the order's start, an entry's start, a typed position.
+    ASSERT_TRUE(xserver.press("Down Down"));
+    titleAt(5, 16, true);
+    ASSERT_TRUE(xserver.press("Home"));
+    titleAt(5, 0, true);
+    ASSERT_TRUE(xserver.press("Next"));
+    titleAt(5, 2, true); // the logo (entry 34) comes in at 5:2
+    ASSERT_TRUE(xserver.press("g 3 colon 3 2 Return"));
+    titleAt(3, 32, true);
+    ASSERT_TRUE(xserver.press("Left"));
+    titleAt(2, 0, true);
+    endWithEscape();
+}
+
+TEST_F(Workbench, AStepBackThenAStepOnShowsTheSameFrameAndAPauseHoldsSongPictureAndSilence) {
     const std::string sound = path("pause.raw");
     start({"--from", "2:16"}, path("pause.log"), sound);
     runningAtOrPast(2, 19);
@@ -263,6 +410,24 @@ TEST_F(Workbench, APauseHoldsSongPictureAndSilenceAndAStepMovesTheClockByAFrame)
     EXPECT_EQ(firstSoundFrom(whilePaused, soundBefore / 2 + 2 * 4096), whilePaused.size())
         << "sound while paused";
 
+    // A step back and one on: the same frame again, the clock back where it was.
+    ASSERT_TRUE(xserver.press("comma"));
+    const Where back = whereIn(titleWhen([&](const std::string& title) {
+        const Where w = whereIn(title);
+        return w.paused && w.seconds < held.seconds - 0.5 / 60.0;
+    }));
+    EXPECT_NEAR(held.seconds - back.seconds, 1.0 / 60.0, 0.0011);
+    ShowFrame stepBack;
+    ASSERT_TRUE(xserver.grab(stepBack, "640x480"));
+    EXPECT_FALSE(stepBack.rgb == after.rgb) << "a step back shows the frame before";
+    ASSERT_TRUE(xserver.press("period"));
+    titleWhen([&](const std::string& title) {
+        return whereIn(title).paused && whereIn(title).seconds > back.seconds;
+    });
+    ShowFrame again;
+    ASSERT_TRUE(xserver.grab(again, "640x480"));
+    EXPECT_TRUE(again.rgb == after.rgb) << "a step back and on shows another frame";
+
     // Three steps: three frames of 1/60 s on the show clock, a new picture.
     for (int steps = 1; steps <= 3; ++steps) {
         ASSERT_TRUE(xserver.press("period"));
@@ -283,12 +448,12 @@ TEST_F(Workbench, APauseHoldsSongPictureAndSilenceAndAStepMovesTheClockByAFrame)
     playedOn(sound, soundAtResume, 1.0);
     endWithEscape();
 
-    // The sound: the song from 2:16 up to the pause, silence, then the song on from where it was cut
-    // and the three frames' sound (3 x 735 frames) the steps mixed silently.
+    // The sound: the song as the show plays it from 2:16 up to the pause, silence, then the song on
+    // from where it was cut and the three frames' sound (3 x 735 frames) the steps mixed silently.
     const std::vector<int16_t> played   = readPcm16(sound);
     SongImageMake();
     const std::vector<uint8_t> image    = {SongImage, SongImage + SongImageSize};
-    const std::vector<int16_t> expected = songFrom(image, 2, 16, played.size() + 2 * 44100);
+    const std::vector<int16_t> expected = showSongFrom(image, {2, 16}, played.size() + 2 * 44100);
     const size_t start = firstSoundFrom(played), songStart = firstSoundFrom(expected);
     const size_t same = sameFromFirstSound(played, expected);
     EXPECT_GT(same, size_t{2} * 44100 / 4) << "the song before the pause";
@@ -303,23 +468,41 @@ TEST_F(Workbench, APauseHoldsSongPictureAndSilenceAndAStepMovesTheClockByAFrame)
     EXPECT_EQ(mismatches, 0u) << "of " << compared << " values after the pause";
 }
 
-TEST_F(Workbench, RightGoesToTheNextOrderAndLeftToThePreviousOneExactly) {
-    const std::string captured = path("capture-3-0.png");
-    std::remove(captured.c_str());
-    const pid_t capture = spawnChild({captureToolPath(), "--at", "3:0", "--png", captured}, {},
-                                     {.log = path("capture-3-0.log")});
-    ASSERT_GT(capture, 0);
-    start({"--from", "2:40", "--paused"}, path("jump.log"));
-    titleAt(2, 40, true);
-    ASSERT_TRUE(xserver.press("Right"));
-    titleAt(3, 0, true);
-    ShowFrame window, frame;
-    ASSERT_TRUE(xserver.grab(window, "640x480"));
-    ASSERT_EQ(waitForChild(capture, 300), 0);
-    ASSERT_TRUE(readPngRgb(captured, frame));
-    EXPECT_TRUE(window.rgb == frame.rgb) << "the jump to 3:0 shows the capture tool's frame there";
-    ASSERT_TRUE(xserver.press("Left"));
-    titleAt(2, 0, true);
+TEST_F(Workbench, TheTimelineHelpAndMessagesShowInTheWindowAndNeverInThePicture) {
+    CaptureRun capture("2:40");
+    start({"--from", "2:40", "--paused"}, path("overlay.log"), path("overlay.raw"));
+    exactAt(2, 40, 60);
+    const ShowFrame expected = capture.frame();
+    ShowFrame bare;
+    ASSERT_TRUE(xserver.grab(bare, "640x480", path("window-bare.png")));
+    ASSERT_TRUE(xserver.press("Tab h"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const ShowFrame picture = screenshot(); // with its message "wrote ..."
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ShowFrame shown;
+    ASSERT_TRUE(xserver.grab(shown, "640x480", path("window-overlay.png")));
+    // The picture is the capture tool's frame, whatever is drawn over it.
+    const PictureDifference inPicture = pictureDifference(picture.rgb, expected.rgb, 3);
+    EXPECT_EQ(inPicture.pixels, 0u) << inPicture;
+    // The window shows the overlay: the timeline over the picture's lower part, the help in its middle
+    // and the message in its upper left corner.
+    const auto changed = [&](int32_t left, int32_t top, int32_t width, int32_t height) {
+        size_t pixels = 0;
+        for (int32_t y = top; y < top + height; ++y) {
+            for (int32_t x = left; x < left + width; ++x) {
+                const size_t i = (static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 3;
+                pixels += shown.rgb[i] != bare.rgb[i] || shown.rgb[i + 1] != bare.rgb[i + 1] ||
+                          shown.rgb[i + 2] != bare.rgb[i + 2];
+            }
+        }
+        return pixels;
+    };
+    EXPECT_GT(changed(0, 400, 640, 80), 640u * 80 / 4) << "the timeline";
+    EXPECT_GT(changed(100, 200, 440, 60), 440u * 60 / 10) << "the help";
+    EXPECT_GT(changed(0, 0, 320, 30), 320u * 30 / 10) << "the message";
+    EXPECT_NE(readWholeFile(logFile).find("wrote " + shotPath), std::string::npos);
+    EXPECT_NE(shotPath.find("qelv-2-40-"), std::string::npos) << shotPath;
+    std::remove(shotPath.c_str());
     endWithEscape();
 }
 
@@ -360,7 +543,7 @@ TEST_F(Workbench, RPlaysTheEditedSongFromTheNextRow) {
                 "09 | C-4 01 v64 ... | ... .. ... ... | ... .. ... ... | ... .. ... ... | ... .. ... ... | "
                 "... .. ... ... | ... .. ... ... | ... .. ... ...");
     ASSERT_TRUE(xserver.press("r"));
-    titleWhen([](const std::string& title) { return title.find("playing from 2:9") != std::string::npos; });
+    saidWhen("playing from 2:9");
     const size_t soundAtResume = soundBytes(sound);
     ASSERT_TRUE(xserver.press("space"));
     runningAtOrPast(2, 18);
@@ -383,6 +566,48 @@ TEST_F(Workbench, RPlaysTheEditedSongFromTheNextRow) {
     EXPECT_GE(sameFromFirstSound(played, newSong) + 2 * 2048, sounding);
 }
 
+TEST_F(Workbench, AnEditEndingTheOrderListGoesOnFromTheNearestOrderAndThenShowsWhyNothingIsDrawn) {
+    const std::string source = songSourceCopy("short-song");
+    start({"--song", source, "--from", "9:0", "--paused"}, path("short.log"));
+    titleAt(9, 0, true, 120);
+    // The order list cut down to orders 0 to 3: the one playing is gone.
+    std::string song = readWholeFile(source + "/song.txt");
+    const std::regex orders("(\\n|^)orders[^\\n]*");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(song, match, orders)) << song;
+    std::string list = match.str();
+    std::vector<std::string> kept;
+    std::istringstream words(list.substr(list.find("orders") + 6));
+    for (std::string word; words >> word && kept.size() < 4;) {
+        kept.push_back(word);
+    }
+    std::string shorter = match[1].str() + "orders  ";
+    for (const std::string& w : kept) {
+        shorter += " " + w;
+    }
+    song.replace(static_cast<size_t>(match.position()), static_cast<size_t>(match.length()), shorter);
+    std::ofstream(source + "/song.txt", std::ios::binary) << song;
+    ASSERT_TRUE(xserver.press("r"));
+    const std::string said = saidWhen("goes on from order 3");
+    EXPECT_NE(said.find("ends before order 9"), std::string::npos) << said;
+    ASSERT_TRUE(xserver.press("space"));
+    runningAtOrPast(3, 0);
+    // Played past order 3 the song comes round to order 0, where nothing of the show is active: the
+    // window stays, the picture empty with the reason.
+    titleWhen([](const std::string& title) { return whereIn(title).shown && whereIn(title).order == 0; }, 90);
+    saidWhen("nothing of the show is active at 0:", 10);
+    ShowFrame window;
+    ASSERT_TRUE(xserver.grab(window, "640x480", path("window-nothing.png")));
+    size_t lit = 0;
+    for (size_t i = 0; i < window.rgb.size(); i += 3) {
+        lit += window.rgb[i] > 40 || window.rgb[i + 1] > 40 || window.rgb[i + 2] > 40;
+    }
+    EXPECT_GT(lit, 200u) << "the reason is written";
+    EXPECT_LT(lit, window.rgb.size() / 3 / 10) << "the picture is empty but for the reason";
+    EXPECT_EQ(waitForChild(bench, 1.0), -1) << "the window ended:\n" << readWholeFile(logFile);
+    endWithEscape();
+}
+
 TEST_F(Workbench, ASourceErrorKeepsTheOldSongPlayingAndNamesItsFileAndLine) {
     const std::string source = songSourceCopy("broken-song");
     const std::string sound  = path("broken.raw");
@@ -394,7 +619,7 @@ TEST_F(Workbench, ASourceErrorKeepsTheOldSongPlayingAndNamesItsFileAndLine) {
     replaceLine(pattern, "01 |", "01 | C-4 01 v64 ... | this is no cell"); // the file's line 5
     // --watch reads it by itself; R again.
     const std::string where = "pattern-03.txt:5: ";
-    titleWhen([&](const std::string& title) { return title.find(where) != std::string::npos; }, 10);
+    saidWhen(where, 10);
     ASSERT_TRUE(xserver.press("r"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     // The show goes on with the old song.
@@ -411,7 +636,7 @@ TEST_F(Workbench, ASourceErrorKeepsTheOldSongPlayingAndNamesItsFileAndLine) {
     // Mended, it is read again by itself and the error goes.
     const double broken = std::chrono::duration<double>(Clock::now() - running).count();
     std::ofstream(pattern, std::ios::binary) << kept;
-    titleWhen([&](const std::string& title) { return title.find(where) == std::string::npos; }, 10);
+    saidWhen("read " + source + " again", 10);
     playedOn(sound, soundBytes(sound), 0.5);
     endWithEscape();
 
@@ -419,6 +644,17 @@ TEST_F(Workbench, ASourceErrorKeepsTheOldSongPlayingAndNamesItsFileAndLine) {
     const std::vector<int16_t> played = readPcm16(sound);
     SongImageMake();
     const std::vector<uint8_t> image  = {SongImage, SongImage + SongImageSize};
-    const size_t same                 = sameFromFirstSound(played, songFrom(image, 2, 0, played.size()));
+    const size_t same = sameFromFirstSound(played, showSongFrom(image, {2, 0}, played.size()));
     EXPECT_GT(static_cast<double>(same) / (2 * 44100), broken - 0.5);
+}
+
+TEST(WorkbenchHelp, ListsEveryKey) {
+    const std::string out = path("help.txt");
+    ASSERT_EQ(std::system((Windowed + " --help > '" + out + "' 2>&1").c_str()), 0);
+    const std::string help = readWholeFile(out);
+    for (const char* key :
+         {"Space", ". and ,", "Left, Right", "Home", "PgUp, PgDn", "Up, Down", "G ", "L ", "R ", "P ", "Tab",
+          "H, F1", "Escape", "--from", "--song", "--watch", "--paused", "--keep"}) {
+        EXPECT_NE(help.find(key), std::string::npos) << key << " is not in --help:\n" << help;
+    }
 }

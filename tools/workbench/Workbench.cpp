@@ -1,67 +1,112 @@
-// The development window's run in each launch: the show's own start-up on an SDL window, the replay
-// from 1:0 to the start position exactly as the capture tool renders it (the stepped clock, a frame
-// drawn at the position the mix has reached, then 735 sound frames mixed silently), and then the
-// show in real time with its keys. The audio thread is held whenever the frame thread drives the
-// player itself: during the replay, while paused, and for a moment when the song is read again.
+// The development window's run: the show's own start-up on an SDL window whose picture keeps its
+// size, the arrival at the start position, and then the show in real time frame by frame as the
+// capture tool renders it, each frame drawn as its sound is heard (WorkbenchSound.h), with its keys.
+// Keys pressed during a jump wait, in order, and moving keys move on from the jump's target. While
+// paused with a settling picture, the exact replay catches it up.
 #include "tools/workbench/Workbench.h"
 
 #include "data/ShowScript.h"
-#include "music/AudioOutput.h"
 #include "music/ModuleCheck.h"
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformExit.h"
+#include "platform/PlatformSound.h"
 #include "platform/PlatformWindow.h"
+#include "platform/headless/HeadlessPng.h"
 #include "platform/sdl/SdlProgramName.h"
+#include "platform/sdl/SdlWorkbenchWindow.h"
 #include "runtime/ShowDispatch.h"
 #include "runtime/ShowMain.h"
 #include "runtime/ShowStep.h"
 #include "scenes/SceneEnd.h"
+#include "tools/common/ToolFiles.h"
 #include "tools/song/ImageReader.h"
-#include "tools/workbench/WorkbenchLauncher.h"
+#include "tools/workbench/ShowArrival.h"
+#include "tools/workbench/WorkbenchMoves.h"
+#include "tools/workbench/WorkbenchOverlay.h"
+#include "tools/workbench/WorkbenchSound.h"
+
+#include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
+
+const char* const WorkbenchKeys[] = {
+    "Space        pause and go on (paused, the song and the picture stand)",
+    ". and ,      while paused: a frame of 1/60 s on, or back",
+    "Left, Right  the order before or after, row 0",
+    "Home         the start of the order shown",
+    "PgUp, PgDn   the previous or next script entry's start",
+    "Up, Down     8 rows back or on",
+    "G            go to a position typed (ORDER:ROW) or a script entry's number",
+    "L            hold the music in its order (again: let go)",
+    "R            read the song again and play it from the next row",
+    "P            write the picture as a PNG named by its position",
+    "Tab          the timeline: orders, script entries, kept states",
+    "H, F1        this help",
+    "Escape       end (in the G prompt: close it)",
+    nullptr,
+};
 
 namespace {
 
 using WallClock = std::chrono::steady_clock;
 
-constexpr int32_t FrameRate  = ShowStepDefaultFps; // of the replay and of a step
-constexpr auto TitleInterval = std::chrono::milliseconds(50);
-constexpr auto WatchInterval = std::chrono::milliseconds(500);
-constexpr auto NoteTime      = std::chrono::seconds(3);
+constexpr auto TitleInterval    = std::chrono::milliseconds(50);
+constexpr auto WatchInterval    = std::chrono::milliseconds(500);
+constexpr auto NoteTime         = std::chrono::seconds(3);
+constexpr auto ProgressInterval = std::chrono::milliseconds(200);
+constexpr auto PreviewInterval  = std::chrono::milliseconds(250);
+constexpr int64_t MostBehind = 30; // frames the drawing may fall behind the sound before it runs them undrawn
+constexpr int32_t RowsAKey   = 8;  // rows Up and Down move
+constexpr int32_t NotesShown = 6;
 
-// The run of one launch.
+struct Note {
+    std::string text;
+    WallClock::time_point until;
+};
+
 struct Bench {
     WorkbenchOptions options;
-    WorkbenchStart start;
-    int requestFd          = -1;
     PlatformWindow* window = nullptr;
-    std::vector<uint8_t> pristine; // the song as read, for the next launch
-    std::vector<uint8_t> playing;  // the copy the player decodes and plays
-    bool replaying = false;
-    bool paused    = false;
-    bool loopOrder = false;
-    ShowSteps steps;                // the frames the stepped clock has moved on
-    SongPos shown         = {1, 0}; // of the last frame drawn
-    int32_t fps           = 0;
-    int32_t framesCounted = 0;
-    WallClock::time_point fpsSince;
+    std::vector<uint8_t> pristine; // the song as read, for the plan and the next reading
+    std::vector<uint8_t> playing;  // the copy the show's player decodes and plays
+    std::vector<uint8_t> retired;  // the one before the last reading, until nothing plays it
+    ModulePlayer show;             // the show's player
+    bool device           = false; // a sound device plays
+    bool paused           = true;
+    bool loopOrder        = false;
+    bool ended            = false; // the end scene begins at the next frame
+    bool nothing          = false; // nothing of the show is active at the frame shown
+    SongPos shownAt       = {1, 0};
+    int64_t rowFirstFrame = 0; // the first frame of the row shown
+    std::deque<int64_t> keys;  // pressed and not yet applied, in order
+    bool arriving = false;
+    // What is drawn over the picture.
+    bool help = false, timeline = false, prompt = false;
+    std::string typed;
+    std::vector<Note> notes;
     std::string error; // of the last reading of the song, shown until one succeeds
-    std::string note;  // a passing word in the title
-    WallClock::time_point noteSince;
-    std::string title; // as last set
-    WallClock::time_point titleSince;
-    std::string print, pendingPrint; // --watch: the song's files as last read, and as last seen
-    WallClock::time_point watchSince;
+    bool progress                = false;
+    ArrivalProgress lastProgress = {};
+    std::string progressTo;
+    WallClock::time_point arrivalBegan, lastShown, lastPreview, lastTitle, watchSince, fpsSince;
+    bool redraw = true;
+    OverlayView view;
+    std::vector<TimelineBar> bars;
+    int32_t lanes = 0;
+    std::vector<int64_t> orderStarts;
+    std::vector<int32_t> orderNumbers;
+    std::string title, print, pendingPrint;
+    int32_t fps = -1, framesCounted = 0;
 };
 
 Bench bench;
-ModulePlayer scanRecord; // the player that plans the replay
 
 std::string positionText(SongPos p) {
     return std::to_string(p.order) + ":" + std::to_string(p.row);
@@ -71,52 +116,199 @@ void say(const std::string& what) {
     std::fprintf(stderr, "%s: %s\n", sdlProgramName(), what.c_str());
 }
 
-void setNote(const std::string& what) {
-    bench.note      = what;
-    bench.noteSince = WallClock::now();
+void note(const std::string& what) {
     say(what);
+    bench.notes.push_back({what, WallClock::now() + NoteTime});
+    if (bench.notes.size() > NotesShown) {
+        bench.notes.erase(bench.notes.begin());
+    }
+    bench.redraw = true;
 }
 
-// The names of the entries active at a position, in table order.
-std::string activeNames(SongPos p) {
-    std::string names;
+int64_t shownFrame() {
+    return ArrivalFrame() > 0 ? ArrivalFrame() - 1 : 0;
+}
+
+// The script entries' spans on the plan, each in the first lane free along it; the orders' starts.
+void planTimeline() {
+    const ShowPlan& plan = ArrivalPlan();
+    bench.bars.clear();
+    bench.orderStarts.clear();
+    bench.orderNumbers.clear();
+    std::vector<int64_t> laneEnds;
+    const SceneKind* kinds[16] = {};
+    int32_t kindCount          = 0;
     for (const ScriptEntry* entry = ShowScript; entry->kind != nullptr; ++entry) {
-        if (ScriptEntryActive(*entry, p.order, p.row)) {
-            if (!names.empty()) {
-                names += ' ';
-            }
-            names += ShowEntryName(*entry);
+        const int64_t first = PlanEntryStart(plan, *entry);
+        if (first < 0) {
+            continue;
+        }
+        int64_t last = first;
+        while (last + 1 < PlanFrames(plan) && ScriptEntryActive(*entry, PlanPosition(plan, last + 1).order,
+                                                                PlanPosition(plan, last + 1).row)) {
+            ++last;
+        }
+        size_t lane = 0;
+        while (lane < laneEnds.size() && laneEnds[lane] >= first) {
+            ++lane;
+        }
+        if (lane == laneEnds.size()) {
+            laneEnds.push_back(last);
+        } else {
+            laneEnds[lane] = last;
+        }
+        int32_t kind = 0;
+        while (kind < kindCount && kinds[kind] != entry->kind) {
+            ++kind;
+        }
+        if (kind == kindCount && kindCount < 16) {
+            kinds[kindCount++] = entry->kind;
+        }
+        bench.bars.push_back({first, last, static_cast<int32_t>(lane), kind, ShowEntryName(*entry)});
+    }
+    bench.lanes = static_cast<int32_t>(laneEnds.size());
+    for (int64_t k = 0; k < PlanFrames(plan); ++k) {
+        const SongPos at = PlanPosition(plan, k);
+        if (k == 0 || PlanPosition(plan, k - 1).order != at.order) {
+            bench.orderStarts.push_back(k);
+            bench.orderNumbers.push_back(at.order);
         }
     }
-    return names;
+}
+
+// The frames of the order held by L, when the plan has them.
+void loopSpan(int64_t& first, int64_t& last) {
+    first = last = -1;
+    if (!bench.loopOrder) {
+        return;
+    }
+    const ShowPlan& plan = ArrivalPlan();
+    for (int64_t k = 0; k < PlanFrames(plan); ++k) {
+        if (PlanPosition(plan, k).order == bench.shownAt.order) {
+            first = first < 0 ? k : first;
+            last  = k;
+        }
+    }
+}
+
+// "paused", "settling", "loop 9", "the end", "silent", those that hold, with or without the first.
+std::string stateWords(bool withPaused = true) {
+    std::string words = withPaused && !bench.arriving && bench.paused ? "paused" : "";
+    const auto add    = [&](const std::string& word) { words += (words.empty() ? "" : " · ") + word; };
+    if (!bench.arriving && ArrivalOnRoad() && !ArrivalExact()) {
+        add("settling");
+    }
+    if (bench.loopOrder) {
+        add("loop " + std::to_string(bench.shownAt.order));
+    }
+    if (bench.ended) {
+        add("the end");
+    }
+    if (!bench.device) {
+        add("silent");
+    }
+    return words;
+}
+
+void buildView() {
+    OverlayView& v                  = bench.view;
+    const WallClock::time_point now = WallClock::now();
+    v.messages.clear();
+    for (size_t i = 0; i < bench.notes.size();) {
+        if (bench.notes[i].until <= now) {
+            bench.notes.erase(bench.notes.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        v.messages.push_back(bench.notes[i].text);
+        ++i;
+    }
+    v.error       = bench.error;
+    v.state       = stateWords();
+    v.empty       = bench.nothing && !bench.arriving;
+    v.emptyReason = "nothing of the show is active at " + positionText(bench.shownAt) +
+                    ": the show would end here (the song goes on)";
+    v.progress = bench.progress;
+    if (bench.progress) {
+        const ArrivalProgress& p = bench.lastProgress;
+        v.progressFrame          = p.frame;
+        v.progressTarget         = p.target;
+        const double elapsed     = std::chrono::duration<double>(now - bench.arrivalBegan).count();
+        const double done        = static_cast<double>(p.frame - p.from);
+        const double left = done > 0 ? elapsed * static_cast<double>(p.target + 1 - p.frame) / done : 0.0;
+        char text[160];
+        std::snprintf(
+            text, sizeof text, "replaying to %s · %s · %.1f s left%s", bench.progressTo.c_str(),
+            positionText(PlanPosition(ArrivalPlan(), p.frame < PlanFrames(ArrivalPlan()) ? p.frame : 0))
+                .c_str(),
+            left, p.drawing ? " · drawing the lead" : "");
+        v.progressText = text;
+    }
+    v.help = bench.help;
+    v.helpLines.clear();
+    if (bench.help) {
+        v.helpLines.push_back(std::string(sdlProgramName()) + " keys");
+        for (const char* const* line = WorkbenchKeys; *line != nullptr; ++line) {
+            v.helpLines.push_back(*line);
+        }
+    }
+    v.prompt     = bench.prompt;
+    v.promptText = bench.typed;
+    v.timeline   = bench.timeline;
+    if (bench.timeline) {
+        v.frames       = PlanFrames(ArrivalPlan());
+        v.playhead     = bench.progress ? bench.lastProgress.frame : shownFrame();
+        v.orderStarts  = bench.orderStarts;
+        v.orderNumbers = bench.orderNumbers;
+        v.bars         = bench.bars;
+        v.lanes        = bench.lanes;
+        loopSpan(v.loopFirst, v.loopLast);
+        v.marks.clear();
+        for (const ArrivalMark& m : ArrivalMarks()) {
+            v.marks.push_back({m.frame, m.picture, m.exact});
+        }
+    }
+    v.frames = PlanFrames(ArrivalPlan());
+}
+
+void overlayHook(int32_t width, int32_t height) {
+    DrawOverlay(bench.view, width, height);
+}
+
+void present() {
+    buildView();
+    PlatformSwapBuffers(bench.window);
+    bench.lastShown = WallClock::now();
+    bench.redraw    = false;
 }
 
 void setTitle(const std::string& title, bool now) {
     const WallClock::time_point time = WallClock::now();
-    if (title == bench.title || (!now && time - bench.titleSince < TitleInterval)) {
+    if (title == bench.title || (!now && time - bench.lastTitle < TitleInterval)) {
         return;
     }
-    bench.title      = title;
-    bench.titleSince = time;
+    bench.title     = title;
+    bench.lastTitle = time;
     PlatformSetTitle(bench.window, title.c_str());
 }
 
-// "qelv 9:41 · 58 fps · field blobs · 83.350 s", with the loop, a note or the song's error after.
+// "qelv 9:41 · 60 fps · 83.350 s", or "paused" for the frames a second, then the state words.
 void showWhere(bool now = false) {
-    const SongPos at = bench.paused ? SongPosUnpack(PlayerPosition()) : bench.shown;
+    if (bench.arriving) {
+        return;
+    }
     char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.3f s", ShowSeconds());
-    std::string title = "qelv " + positionText(at) + " · " +
-                        (bench.paused ? std::string("paused") : std::to_string(bench.fps) + " fps") + " · " +
-                        activeNames(at) + " · " + seconds;
-    if (bench.loopOrder) {
-        title += " · loop " + std::to_string(at.order);
+    std::snprintf(seconds, sizeof seconds, "%.3f s",
+                  static_cast<double>(shownFrame()) / static_cast<double>(ShowStepDefaultFps));
+    std::string title = "qelv " + positionText(bench.shownAt);
+    if (bench.paused) {
+        title += " · paused";
+    } else if (bench.fps >= 0) {
+        title += " · " + std::to_string(bench.fps) + " fps";
     }
-    if (!bench.note.empty() && WallClock::now() - bench.noteSince < NoteTime) {
-        title += " · " + bench.note;
-    }
-    if (!bench.error.empty()) {
-        title += " · " + bench.error;
+    title += std::string(" · ") + seconds;
+    const std::string words = stateWords(false);
+    if (!words.empty()) {
+        title += " · " + words;
     }
     setTitle(title, now);
 }
@@ -132,85 +324,207 @@ void countFrame() {
     }
 }
 
-// Draws a frame at a position and shows it; a position where nothing of the show is active ends the
-// show, as it does the show.
-void drawFrame(SongPos at) {
-    bench.shown = at;
-    if (ShowDispatch(ShowScript, ShowTime{at.order, at.row, ShowSeconds()}) == 0) {
-        PlatformDestroyWindow(bench.window);
+// One frame of the show, drawn (or run undrawn); false when the show ends there.
+bool stepShow(bool draw) {
+    PlayerUse(&bench.show);
+    const SongPos at             = ShowStepPosition();
+    const ArrivalStepped stepped = ArrivalStep(draw);
+    if (stepped == ArrivalStepped::ShowEnds) {
+        if (!bench.ended) {
+            bench.ended = true;
+            note("the show ends here, at " + positionText(at) + " (its end scene): go back to see more");
+        }
+        return false;
     }
-    PlatformSwapBuffers(bench.window);
+    if (at.order != bench.shownAt.order || at.row != bench.shownAt.row) {
+        bench.rowFirstFrame = shownFrame();
+    }
+    bench.shownAt         = at;
+    const bool nothingNow = stepped == ArrivalStepped::NothingActive;
+    if (nothingNow && !bench.nothing) {
+        say("nothing of the show is active at " + positionText(at) +
+            ": the show would end here (the song goes on)");
+    }
+    bench.nothing = nothingNow;
+    return true;
 }
 
-void pause() {
-    if (!AudioHold()) {
-        setNote("the sound does not stop");
-        return;
+void handleMessages() {
+    while (PlatformMessageWaiting()) {
+        if (!PlatformDispatchMessage()) {
+            PlatformExit(0);
+        }
     }
-    AudioRewind(); // back to the sound last heard, where playing on will go on
-    PlatformClockHold();
-    bench.paused = true;
 }
 
-void resume() {
-    PlatformClockRunOn();
-    AudioRelease();
-    bench.paused        = false;
+bool isMove(int64_t key) {
+    switch (key) {
+    case PlatformKeyLeft:
+    case PlatformKeyRight:
+    case PlatformKeyHome:
+    case PlatformKeyPageUp:
+    case PlatformKeyPageDown:
+    case PlatformKeyArrowUp:
+    case PlatformKeyArrowDown:
+        return !bench.prompt;
+    case PlatformKeyComma:
+        return !bench.prompt && bench.paused;
+    default:
+        return false;
+    }
+}
+
+Move moveFor(int64_t key, int64_t from) {
+    const ShowPlan& plan = ArrivalPlan();
+    switch (key) {
+    case PlatformKeyLeft:
+        return MoveOrders(plan, from, -1);
+    case PlatformKeyRight:
+        return MoveOrders(plan, from, 1);
+    case PlatformKeyHome:
+        return MoveOrderStart(plan, from);
+    case PlatformKeyPageUp:
+        return MoveEntry(plan, from, true);
+    case PlatformKeyPageDown:
+        return MoveEntry(plan, from, false);
+    case PlatformKeyArrowUp:
+        return MoveRows(plan, from, -RowsAKey);
+    case PlatformKeyArrowDown:
+        return MoveRows(plan, from, RowsAKey);
+    case PlatformKeyComma:
+        return from > 0 ? Move{from - 1, {}} : Move{-1, "the show's first frame"};
+    default:
+        return {};
+    }
+}
+
+// The frame the moving keys at the front of the queue lead to, from the frame `from`.
+int64_t followMoves(int64_t from) {
+    while (!bench.keys.empty() && isMove(bench.keys.front())) {
+        const Move move = moveFor(bench.keys.front(), from);
+        bench.keys.pop_front();
+        if (move.frame >= 0) {
+            from = move.frame;
+        } else {
+            note(move.why);
+        }
+    }
+    return from;
+}
+
+bool arrivalPoll(ArrivalProgress& progress) {
+    SoundPump(); // what the device has played is silenced behind it
+    handleMessages();
+    bench.lastProgress = progress;
+    if (!bench.keys.empty() && isMove(bench.keys.front())) {
+        return false; // the jump goes on from its target to where the keys lead
+    }
+    const WallClock::time_point now = WallClock::now();
+    if (!progress.drawing && now - bench.lastPreview >= PreviewInterval) {
+        progress.drawNext = true; // a picture of the replay, a few times a second
+        bench.lastPreview = now;
+    }
+    if (now - bench.lastShown >= ProgressInterval) {
+        bench.progress = true;
+        present();
+    }
+    const int64_t frames = PlanFrames(ArrivalPlan());
+    const int64_t at     = progress.frame < frames ? progress.frame : frames - 1;
+    setTitle("qelv · replaying to " + bench.progressTo + " · " +
+                 positionText(PlanPosition(ArrivalPlan(), at)) + " · " +
+                 std::to_string(
+                     100 * (progress.frame - progress.from) /
+                     (progress.target + 1 - progress.from > 0 ? progress.target + 1 - progress.from : 1)) +
+                 "%",
+             false);
+    return true;
+}
+
+void startSound(bool seamless) {
+    SoundPlayFrom(ArrivalFrame(), bench.show, seamless);
+    bench.fps           = -1;
     bench.framesCounted = 0;
     bench.fpsSince      = WallClock::now();
 }
 
-// One more frame of 1/60 s while paused: the song mixed silently for it, the clock moved on by it.
-void step() {
-    ShowStepMix(bench.steps, nullptr);
-    ShowStepNext(bench.steps);
-    drawFrame(ShowStepPosition());
+// Draws the frames whose sound was cut at `cut` to their end, so that the show stands at cut.
+void drawUpTo(int64_t cut) {
+    while (ArrivalFrame() < cut && stepShow(true)) {
+    }
 }
 
-// The window's size as the next launch should make it.
-void clientSize(int32_t* width, int32_t* height) {
-    PlatformClientSize(bench.window, width, height);
+void pause() {
+    drawUpTo(SoundCut());
+    bench.paused = true;
 }
 
-// Left and Right: the show replayed afresh to row 0 of the order before or after the one shown.
-void jump(int32_t orders) {
-    const SongPos here  = bench.paused ? SongPosUnpack(PlayerPosition()) : bench.shown;
-    const int32_t order = here.order + orders < ShowFirstOrder ? ShowFirstOrder : here.order + orders;
-    if (order >= static_cast<int32_t>(activePlayer->header.orderCount)) {
-        setNote("no order after " + std::to_string(here.order));
+void resume() {
+    if (bench.ended) {
+        note("the show ends here: go back first");
         return;
     }
-    WorkbenchStart next = {{order, 0}, bench.paused, bench.loopOrder, 640, 480, bench.pristine};
-    clientSize(&next.width, &next.height);
-    if (!WorkbenchAskToStart(bench.requestFd, next)) {
-        setNote("cannot start the show again");
-        return;
-    }
-    say("going to " + positionText(next.from));
-    PlatformDestroyWindow(bench.window);
+    bench.paused = false;
+    startSound(false);
 }
 
-// L: the music held in the order heard, or let go. When the newest mix has already left that order
-// (or come back round in it), the player first goes back to the sound heard.
-void toggleLoop() {
-    bench.loopOrder    = !bench.loopOrder;
-    const SongPos mix  = SongPosUnpack(PlayerPosition());
-    const bool rewound = !bench.paused && (mix.order != bench.shown.order || SongPosBefore(mix, bench.shown));
-    if (rewound && AudioHold()) {
-        AudioRewind();
-        AudioLoopOrder(bench.loopOrder);
-        AudioRelease();
-    } else {
-        AudioLoopOrder(bench.loopOrder);
+// Jumps to a frame of the plan (on from wherever the keys pressed meanwhile lead), then plays on
+// or stands as before.
+void goTo(int64_t target) {
+    const bool wasPlaying = !bench.paused;
+    if (wasPlaying) {
+        SoundStop();
     }
+    bench.arriving                    = true;
+    bench.arrivalBegan                = WallClock::now();
+    const WallClock::time_point began = bench.arrivalBegan;
+    for (;;) {
+        bench.progressTo   = positionText(PlanPosition(ArrivalPlan(), target));
+        bench.lastProgress = {ArrivalFrame(), ArrivalFrame(), target, false, false};
+        if (ArriveAt(target, ArrivalMode::Fast, arrivalPoll)) {
+            break;
+        }
+        target = followMoves(target);
+    }
+    bench.arriving      = false;
+    bench.progress      = false;
+    bench.ended         = false;
+    bench.nothing       = false;
+    bench.shownAt       = PlanPosition(ArrivalPlan(), target);
+    bench.rowFirstFrame = PlanRowStart(ArrivalPlan(), target);
+    const double took   = std::chrono::duration<double>(WallClock::now() - began).count();
+    char told[160];
+    std::snprintf(told, sizeof told, "arrived at %s (frame %lld) in %.2f s%s",
+                  positionText(bench.shownAt).c_str(), static_cast<long long>(target), took,
+                  ArrivalExact() ? "" : ", settling");
+    say(told);
+    bench.paused = true;
+    if (wasPlaying) {
+        resume();
+    }
+    present();
     showWhere(true);
 }
 
-// R (and --watch): the song read again, then played from the row after the one heard. A song that
-// does not build or load keeps the old one playing, its error in the title and on stderr.
+// L: the music held in its order, or let go, from the first frame not yet on its way out.
+void toggleLoop() {
+    bench.loopOrder = !bench.loopOrder;
+    if (!bench.paused) {
+        drawUpTo(SoundCut());
+    }
+    PlayerUse(&bench.show);
+    PlayerLoopOrder(bench.loopOrder);
+    if (!bench.paused) {
+        startSound(true);
+    }
+    note(bench.loopOrder ? "the music is held in order " + std::to_string(bench.shownAt.order)
+                         : "the music goes on from its order");
+}
+
+// R (and --watch): the song read again, then played from the row after the one shown. A song that
+// does not build or load keeps the old one playing, its error in the picture and on stderr.
 void reload() {
     if (bench.options.song.origin == SongOrigin::BuiltIn) {
-        setNote("the built-in song has no source to read again");
+        note("the built-in song has no source to read again");
         return;
     }
     std::vector<uint8_t> image;
@@ -218,37 +532,46 @@ void reload() {
     if (!ReadWorkbenchSong(bench.options.song, image, error)) {
         bench.error = error;
         say(error + " (the song plays on as it was)");
-        showWhere(true);
+        bench.redraw = true;
         return;
     }
     if (const char* reason = CheckModuleImage(image.data(), static_cast<uint32_t>(image.size()))) {
         bench.error = bench.options.song.path + ": not a playable song image: " + reason;
         say(bench.error + " (the song plays on as it was)");
-        showWhere(true);
+        bench.redraw = true;
         return;
     }
-    const bool wasPaused = bench.paused;
-    if (!wasPaused && !AudioHold()) {
-        setNote("the sound does not stop");
-        return;
+    const bool wasPlaying = !bench.paused;
+    if (wasPlaying) {
+        drawUpTo(SoundCut());
     }
-    if (!wasPaused) {
-        AudioRewind();
-    }
-    const SongPos at             = SongPosUnpack(PlayerPosition());
+    const SongPos at = bench.shownAt;
+    // The new song at the show's first frame, for the plan and the jumps; then on from the next row.
     std::vector<uint8_t> decoded = image;
-    AudioLoadSong(decoded.data(), static_cast<uint32_t>(decoded.size()));
-    bench.playing.swap(decoded); // the old copy goes only now that the player has let go of it
-    PlayerStartAt(at.order, at.row + 1);
-    AudioLoopOrder(bench.loopOrder);
-    if (!wasPaused) {
-        AudioRelease();
+    PlayerLoad(decoded.data(), static_cast<uint32_t>(decoded.size()), &bench.show);
+    PlayerStart(ShowFirstOrder);
+    ArrivalSongChanged();
+    planTimeline();
+    SongPos from         = {at.order, at.row + 1};
+    const int32_t orders = static_cast<int32_t>(bench.show.header.orderCount);
+    std::string moved;
+    if (from.order >= orders) {
+        from  = {orders - 1, 0};
+        moved = "; its order list ends before order " + std::to_string(at.order) +
+                ", so it goes on from order " + std::to_string(from.order);
     }
+    PlayerStartAt(from.order, from.row);
+    PlayerLoopOrder(bench.loopOrder);
+    bench.retired = std::move(bench.playing);
+    bench.playing = std::move(decoded);
+    if (wasPlaying) {
+        startSound(true);
+    }
+    bench.retired.clear(); // the sound's copy of the old player is gone with its stretch
     bench.pristine = std::move(image);
     bench.error.clear();
-    setNote("read " + bench.options.song.path + " again at " + positionText(at) + ", playing from " +
-            positionText(SongPosUnpack(PlayerPosition())));
-    showWhere(true);
+    note("read " + bench.options.song.path + " again at " + positionText(at) + ", playing from " +
+         positionText(SongPosUnpack(PlayerPosition())) + moved);
 }
 
 // --watch: reads the song again once its files have changed and stayed so for one look.
@@ -271,180 +594,187 @@ void watch() {
     reload();
 }
 
+// P: the picture as a PNG file named by its position, in the folder the workbench was started in.
+void screenshot() {
+    const int64_t within   = shownFrame() - bench.rowFirstFrame;
+    const std::string name = "qelv-" + std::to_string(bench.shownAt.order) + "-" +
+                             std::to_string(bench.shownAt.row) + "-" + std::to_string(within) + ".png";
+    char folder[PATH_MAX];
+    const std::string where =
+        getcwd(folder, sizeof folder) != nullptr ? std::string(folder) + "/" + name : name;
+    OutputFile out;
+    std::string error;
+    if (!OutputOpen(out, name, error)) {
+        note(error);
+        return;
+    }
+    if (!headlessWritePng(out.writing.c_str())) {
+        OutputAbandon(out);
+        note(name + ": cannot be written");
+        return;
+    }
+    if (!OutputCommit(out, error)) {
+        note(error);
+        return;
+    }
+    note("wrote " + where);
+}
+
+// A key of the G prompt.
+void promptKey(int64_t key) {
+    if (key >= '0' && key <= '9') {
+        bench.typed += static_cast<char>(key);
+    } else if (key == PlatformKeySemicolon || key == PlatformKeyPeriod) {
+        bench.typed += ':';
+    } else if (key == PlatformKeyBackspace && !bench.typed.empty()) {
+        bench.typed.pop_back();
+    } else if (key == PlatformKeyEscape) {
+        bench.prompt = false;
+    } else if (key == PlatformKeyReturn) {
+        bench.prompt    = false;
+        const Move move = MoveTo(ArrivalPlan(), bench.typed);
+        if (move.frame < 0) {
+            note(move.why);
+        } else {
+            goTo(move.frame);
+        }
+    }
+    bench.redraw = true;
+}
+
+// The keys waiting, in order.
+void applyKeys() {
+    while (!bench.keys.empty()) {
+        const int64_t key = bench.keys.front();
+        if (isMove(key)) {
+            const int64_t target = followMoves(shownFrame());
+            if (target != shownFrame() || key == PlatformKeyHome) {
+                goTo(target);
+            }
+            continue;
+        }
+        bench.keys.pop_front();
+        if (bench.prompt) {
+            promptKey(key);
+            continue;
+        }
+        switch (key) {
+        case PlatformKeySpace:
+            bench.paused ? resume() : pause();
+            break;
+        case PlatformKeyPeriod:
+            if (bench.paused && stepShow(true)) {
+                bench.redraw = true;
+            }
+            break;
+        case 'L':
+            toggleLoop();
+            break;
+        case 'R':
+            reload();
+            break;
+        case 'P':
+            screenshot();
+            break;
+        case 'G':
+            bench.prompt = true;
+            bench.typed.clear();
+            break;
+        case 'H':
+        case PlatformKeyF1:
+            bench.help = !bench.help;
+            break;
+        case PlatformKeyTab:
+            bench.timeline = !bench.timeline;
+            break;
+        default:
+            break;
+        }
+        bench.redraw = true;
+    }
+}
+
+// While paused: the exact replay stops as soon as a key comes.
+bool idlePoll(ArrivalProgress&) {
+    SoundPump();
+    handleMessages();
+    const WallClock::time_point now = WallClock::now();
+    if (now - bench.lastShown >= std::chrono::milliseconds(500)) {
+        present(); // notes come and go meanwhile
+    }
+    return bench.keys.empty();
+}
+
 int64_t benchProc(PlatformWindow* window, PlatformMessage message, int64_t key, int64_t repeat) {
     if (message == PlatformDestroy) {
-        AudioHold(); // nothing mixes while the player stops
+        SoundStop();
+        PlatformSoundRelease();
+        PlatformExit(0);
+    }
+    if (message == PlatformSize) {
+        bench.redraw = true;
         return ShowWindowProc(window, message, key, repeat);
     }
-    if (message != PlatformKeyDown || key == PlatformKeyEscape) {
+    if (message != PlatformKeyDown) {
         return ShowWindowProc(window, message, key, repeat);
     }
-    if (bench.replaying) {
-        if (key == PlatformKeySpace && repeat == 0) {
-            bench.start.paused = !bench.start.paused; // where the replay arrives
-        }
-        return 0;
+    if (key == PlatformKeyEscape && !bench.prompt) {
+        return ShowWindowProc(window, message, key, repeat); // ends, even during a jump
     }
-    if (key == PlatformKeyPeriod) {
-        if (bench.paused) {
-            step();
-        }
-        return 0;
-    }
-    if (repeat != 0) {
-        return 0;
-    }
-    switch (key) {
-    case PlatformKeySpace:
-        bench.paused ? resume() : pause();
-        showWhere(true);
-        break;
-    case PlatformKeyLeft:
-    case PlatformKeyRight:
-        jump(key == PlatformKeyLeft ? -1 : 1);
-        break;
-    case 'L':
-        toggleLoop();
-        break;
-    case 'R':
-        reload();
-        break;
-    default:
-        break;
+    const bool repeats = key == PlatformKeyPeriod || key == PlatformKeyComma || key == PlatformKeyArrowUp ||
+                         key == PlatformKeyArrowDown || bench.prompt;
+    if (repeat == 0 || repeats) {
+        bench.keys.push_back(key);
     }
     return 0;
 }
 
-// Handles the waiting messages (keys, resizes, closing).
-void handleMessages() {
-    while (PlatformMessageWaiting()) {
-        if (!PlatformDispatchMessage()) {
-            PlatformExit(0);
-        }
-    }
-}
+const ArrivalContexts Contexts = {sdlFreshSecondContext, [] { sdlUseContext(false); },
+                                  [] { sdlUseContext(true); }};
 
-// The frame at which the replay from 1:0 arrives at from (or the first one past it, when the song
-// never stands there at the start of a frame), worked out on a player of its own.
-struct ReplayPlan {
-    int64_t frames = 0; // drawn before the one at the start position
-    SongPos stop   = {1, 0};
-};
-
-bool planReplay(const std::vector<uint8_t>& image, SongPos from, ReplayPlan& plan, std::string& error) {
-    std::vector<uint8_t> copy = image;
-    PlayerLoad(copy.data(), static_cast<uint32_t>(copy.size()), &scanRecord);
-    PlayerStart(ShowFirstOrder);
-    constexpr int64_t MostFrames = int64_t{FrameRate} * 3600;
-    ShowSteps scan; // the clock is not the scan's to move
-    for (int64_t frame = 0; frame < MostFrames; ++frame, ++scan.frame) {
-        const SongPos at = SongPosUnpack(PlayerPosition());
-        if (!SongPosBefore(at, from)) {
-            plan = {frame, at};
-            PlayerStop();
-            return true;
-        }
-        if (at.order < ShowFirstOrder) {
-            break; // came round to the song's start
-        }
-        ShowStepMix(scan, nullptr);
-    }
-    PlayerStop();
-    error = "the show never reaches " + positionText(from);
-    return false;
-}
-
-// The replay: every frame of the show from 1:0 drawn offscreen, as the capture tool draws it, up to
-// and with the one at the start position, which is then shown.
-void replay(const ReplayPlan& plan) {
-    bench.replaying                   = true;
-    WallClock::time_point lastLook    = WallClock::now();
-    const WallClock::time_point began = lastLook;
-    const std::string to              = positionText(bench.start.from);
-    for (int64_t frame = 0;; ++frame) {
-        const SongPos at = ShowStepPosition();
-        bench.shown      = at;
-        ShowStepDraw(bench.steps, at);
-        if (frame >= plan.frames) {
-            break;
-        }
-        ShowStepMix(bench.steps, nullptr);
-        ShowStepNext(bench.steps);
-        const WallClock::time_point now = WallClock::now();
-        if (now - lastLook >= TitleInterval) {
-            lastLook = now;
-            setTitle("qelv · replaying to " + to + " · " + positionText(at) + " · " +
-                         std::to_string(100 * frame / (plan.frames > 0 ? plan.frames : 1)) + "%",
-                     true);
-            handleMessages();
-        }
-    }
-    PlatformSwapBuffers(bench.window);
-    bench.replaying      = false;
-    const double seconds = std::chrono::duration<double>(WallClock::now() - began).count();
-    char took[96];
-    std::snprintf(took, sizeof took, "replayed %lld frames to %s in %.2f s",
-                  static_cast<long long>(plan.frames), positionText(bench.shown).c_str(), seconds);
-    say(took);
-}
-
-// One launch: the window, the replay and the frame loop; ends the process.
-void runLaunch(const WorkbenchStart& start, int requestFd) {
-    bench.start     = start;
-    bench.requestFd = requestFd;
-    bench.pristine  = start.image;
-    bench.playing   = start.image;
-    bench.loopOrder = start.loopOrder;
-    ReplayPlan plan;
-    std::string error;
-    if (!planReplay(bench.pristine, start.from, plan, error)) {
-        say(error);
-        PlatformExit(1);
-    }
-    if (plan.stop.order != start.from.order || plan.stop.row != start.from.row) {
-        say("the song never plays " + positionText(start.from) + ": starting at " + positionText(plan.stop) +
-            ", the first position after it");
-    }
-
-    // The show's start-up, on a stepped clock for the replay.
-    PlatformClockUseSteps();
-    PlatformHideCursor();
-    if (!PlatformRegisterClass("qelv", benchProc)) {
-        PlatformExit(1);
-    }
-    bench.window = PlatformCreateWindow("qelv", "qelv", start.width, start.height, false);
-    if (bench.window == nullptr) {
-        say("no window could be made");
-        PlatformExit(1);
-    }
-    AudioKeepRewind(true);
-    AudioStart(bench.window, bench.playing.data(), static_cast<uint32_t>(bench.playing.size()));
-    AudioHold();
-    PlatformShowWindow(bench.window);
-    ShowStepBegin(bench.steps, FrameRate);
-    PlayerStart(ShowFirstOrder);
-    bench.print = bench.pendingPrint = SongFingerprint(bench.options.song);
-    replay(plan);
-
-    // From here in real time, the sound from the start position's row.
-    PlayerStartAt(plan.stop.order, plan.stop.row);
-    AudioLoopOrder(bench.loopOrder);
+[[noreturn]] void run(int64_t start) {
     bench.paused = true;
-    PlatformClockHold();
-    if (!bench.start.paused) {
+    goTo(start);
+    if (!bench.options.paused) {
         resume();
+        showWhere(true);
     }
-    showWhere(true);
     for (;;) {
         handleMessages();
+        applyKeys();
         watch();
-        if (bench.paused) {
-            showWhere();
-            PlatformSleep(10);
-            continue;
+        const bool notesDue = !bench.notes.empty() && bench.notes.front().until <= WallClock::now();
+        if (!bench.paused) {
+            SoundPump();
+            bool drew           = false;
+            const int64_t heard = SoundHeardFrame();
+            while (ArrivalFrame() <= heard && bench.keys.empty()) {
+                if (!stepShow(heard - ArrivalFrame() <= MostBehind)) {
+                    pause();
+                    break;
+                }
+                drew = true;
+                countFrame();
+                SoundPump();
+            }
+            if (drew || bench.redraw || notesDue) {
+                present();
+            } else {
+                PlatformSleep(1);
+            }
+        } else {
+            if (ArrivalOnRoad() && !ArrivalExact() && bench.keys.empty()) {
+                if (ArrivalCatchUp(idlePoll)) {
+                    say("the picture is the capture tool's now");
+                    bench.redraw = true;
+                }
+            }
+            if (bench.redraw || notesDue) {
+                present();
+            }
+            SoundPump(); // the sound before the cut plays out, and is silenced behind the cursor
+            PlatformSleep(5);
         }
-        drawFrame(SongPosUnpack(AudioHeardPosition()));
-        countFrame();
         showWhere();
     }
 }
@@ -483,10 +813,46 @@ bool CheckWorkbenchStart(const std::vector<uint8_t>& image, SongPos from, std::s
 }
 
 int WorkbenchMain(const WorkbenchOptions& options, std::vector<uint8_t> image) {
-    bench.options = options;
-    WorkbenchStart first;
-    first.from   = options.from;
-    first.paused = options.paused;
-    first.image  = std::move(image);
-    return WorkbenchLaunch(std::move(first), runLaunch);
+    bench.options  = options;
+    bench.pristine = image;
+    bench.playing  = std::move(image);
+
+    // The show's start-up, on the stepped clock: the frames are the capture tool's.
+    PlatformClockUseSteps();
+    PlatformHideCursor();
+    if (!PlatformRegisterClass("qelv", benchProc)) {
+        return 1;
+    }
+    sdlKeepPictureSize();
+    sdlSetOverlay(overlayHook);
+    bench.window = PlatformCreateWindow("qelv", "qelv", 640, 480, false);
+    if (bench.window == nullptr) {
+        say("no window could be made");
+        return 1;
+    }
+    PlayerLoad(bench.playing.data(), static_cast<uint32_t>(bench.playing.size()), &bench.show);
+    PlayerStart(ShowFirstOrder);
+    if (!ArrivalBegin(sdlGlLookUp, options.keptMegabytes << 20, &Contexts)) {
+        say("the GL context cannot copy the picture: every jump replays from the show's start");
+    }
+    planTimeline();
+    bench.device = SoundOpen(bench.window);
+    if (!bench.device) {
+        bench.notes.push_back({"no sound device: the show runs silently", WallClock::now() + 3 * NoteTime});
+        say("no sound device: the show runs silently");
+    }
+    bench.print = bench.pendingPrint = SongFingerprint(bench.options.song);
+    PlatformShowWindow(bench.window);
+
+    const int64_t start = PlanFrameAt(ArrivalPlan(), options.from);
+    if (start < 0) {
+        say("the show never reaches " + positionText(options.from));
+        return 1;
+    }
+    const SongPos at = PlanPosition(ArrivalPlan(), start);
+    if (at.order != options.from.order || at.row != options.from.row) {
+        say("the song never plays " + positionText(options.from) + ": starting at " + positionText(at) +
+            ", the first position after it");
+    }
+    run(start);
 }

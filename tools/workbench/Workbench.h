@@ -1,6 +1,8 @@
-// The development window: the show from any song position (replayed there offscreen, then in real
-// time with sound), paused, stepped a frame at a time, moved an order back or on, the music held in
-// one order, and the song read again after an edit, with the title bar telling where it stands.
+// The development window: the show as the capture tool renders it, frame by frame in real time with
+// its sound, arriving anywhere in a moment (tools/workbench/ShowArrival.h), paused, stepped a frame
+// on or back, moved by orders, script entries, rows or a typed position, the music held in one
+// order, the song read again after an edit, with its messages, help and timeline drawn over the
+// picture.
 #pragma once
 
 #include "music/SongPos.h"
@@ -10,12 +12,19 @@
 #include <string>
 #include <vector>
 
+inline constexpr int64_t WorkbenchDefaultKeptMegabytes = 1536; // of kept pictures, by default
+
 struct WorkbenchOptions {
-    SongPos from = {1, 0}; // --from: where the show starts
-    WorkbenchSong song;    // --song: the built-in song, an image or a source folder
-    bool watch  = false;   // --watch: read the song again whenever one of its files changes
-    bool paused = false;   // --paused: stand still at the start position
+    std::string program = "qelv-windowed"; // the name its messages begin with
+    SongPos from        = {1, 0};          // --from: where the show starts
+    WorkbenchSong song;                    // --song: the built-in song, an image or a source folder
+    bool watch            = false;         // --watch: read the song again whenever one of its files changes
+    bool paused           = false;         // --paused: stand still at the start position
+    int64_t keptMegabytes = WorkbenchDefaultKeptMegabytes; // --keep MB: the kept pictures' memory
 };
+
+// The keys, as --help and the help in the window list them, one a line.
+extern const char* const WorkbenchKeys[];
 
 // Checks the start position against the song (its order list and rows, and where the show ends);
 // false with a message.
