@@ -228,7 +228,7 @@ TEST(Arrival, KeptPicturesStayWithinTheirMemoryOrderStartsLast) {
     ASSERT_TRUE(ArriveAt(frameAt("6:0"), ArrivalMode::Exact, nullptr));
     EXPECT_LE(ArrivalPictureBytes(), budget);
     EXPECT_EQ(ArrivalPictureBytes(), budget) << "as many pictures as fit are kept";
-    // Every order's start from 2 on still has its picture; the states of every second stay too.
+    // Every order's start from 2 on still has its picture; the states of every half second stay too.
     for (const char* order : {"2:0", "3:0", "4:0", "5:0", "6:0"}) {
         bool kept = false;
         for (const ArrivalMark& mark : ArrivalMarks()) {

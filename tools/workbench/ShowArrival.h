@@ -1,8 +1,9 @@
 // Arriving anywhere in the show at once: the show stepped frame by frame exactly as the capture tool
-// steps it (runtime/ShowStep.h), its whole state kept as it passes every order's start and every
+// steps it (runtime/ShowStep.h), its whole state kept as it passes every order's start and every half
 // second (the scenes' state, the player, the GL state and the picture, ShowState.h and
 // PictureKeep.h) and put back in place for a jump, so that a frame already passed is drawn again
-// from the nearest kept state, exactly. A frame far from every kept state is reached fast: the frames
+// from the nearest kept state as it was drawn (where the blob scene draws, the driver may round a few
+// pixels a level apart: ShowState.h says why). A frame far from every kept state is reached fast: the frames
 // before the last ArrivalLead are run with the rasterizer off (every scene's state moves on exactly;
 // nothing is drawn), the picture is filled with the floor the fading never takes down, and the lead
 // is drawn. Such a picture is "settling" until it is known to be the capture's: when every frame
@@ -19,7 +20,7 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr int64_t ArrivalKeepEvery = 60;  // frames between two states kept in passing (1 s)
+inline constexpr int64_t ArrivalKeepEvery = 30;  // frames between two states kept in passing (0.5 s)
 inline constexpr int64_t ArrivalLead      = 240; // frames drawn before the target of a fast arrival (4 s)
 
 // What one step of the show did.
