@@ -62,6 +62,7 @@ void showAtItsStart() {
         headlessSetPicture(run.width, run.height, run.samples);
         PlatformCreateWindow("qelv", "qelv", HeadlessWidth, HeadlessHeight, false);
     }
+    SongImageMake();
     run.image.assign(SongImage, SongImage + SongImageSize); // decoded in place by each load
     PlayerLoad(run.image.data(), static_cast<uint32_t>(run.image.size()), &run.player);
     PlayerStart(1);

@@ -31,7 +31,7 @@ namespace {
 
 struct Started {
     bool show = false;
-    std::vector<uint8_t> image{SongImage, SongImage + SongImageSize}; // decoded in place
+    std::vector<uint8_t> image; // the song, decoded in place
     ModulePlayer player;
 };
 
@@ -51,6 +51,8 @@ bool startShow(int64_t budgetBytes = int64_t{1} << 30) {
         return false;
     }
     started.show = true;
+    SongImageMake();
+    started.image.assign(SongImage, SongImage + SongImageSize);
     PlayerLoad(started.image.data(), static_cast<uint32_t>(started.image.size()), &started.player);
     PlatformClockUseSteps();
     PlatformRegisterClass("qelv", ShowWindowProc); // the show's own start-up

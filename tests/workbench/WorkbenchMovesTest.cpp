@@ -17,6 +17,7 @@ namespace {
 
 const ShowPlan& plan() {
     static const ShowPlan planned = [] {
+        SongImageMake();
         static std::vector<uint8_t> image(SongImage, SongImage + SongImageSize); // decoded in place
         static ModulePlayer record;
         PlayerLoad(image.data(), static_cast<uint32_t>(image.size()), &record);

@@ -450,7 +450,7 @@ TEST_F(Workbench, AStepBackThenAStepOnShowsTheSameFrameAndAPauseHoldsSongPicture
 
     // The sound: the song as the show plays it from 2:16 up to the pause, silence, then the song on
     // from where it was cut and the three frames' sound (3 x 735 frames) the steps mixed silently.
-    const std::vector<int16_t> played   = readPcm16(sound);
+    const std::vector<int16_t> played = readPcm16(sound);
     SongImageMake();
     const std::vector<uint8_t> image    = {SongImage, SongImage + SongImageSize};
     const std::vector<int16_t> expected = showSongFrom(image, {2, 16}, played.size() + 2 * 44100);
@@ -643,8 +643,8 @@ TEST_F(Workbench, ASourceErrorKeepsTheOldSongPlayingAndNamesItsFileAndLine) {
     // All the while the error stood, the old song played on without a break.
     const std::vector<int16_t> played = readPcm16(sound);
     SongImageMake();
-    const std::vector<uint8_t> image  = {SongImage, SongImage + SongImageSize};
-    const size_t same = sameFromFirstSound(played, showSongFrom(image, {2, 0}, played.size()));
+    const std::vector<uint8_t> image = {SongImage, SongImage + SongImageSize};
+    const size_t same                = sameFromFirstSound(played, showSongFrom(image, {2, 0}, played.size()));
     EXPECT_GT(static_cast<double>(same) / (2 * 44100), broken - 0.5);
 }
 

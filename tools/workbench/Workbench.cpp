@@ -33,6 +33,7 @@
 #include <climits>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,11 +75,11 @@ struct Note {
 struct Bench {
     WorkbenchOptions options;
     PlatformWindow* window = nullptr;
-    std::vector<uint8_t> pristine; // the song as read, for the plan and the next reading
-    std::vector<uint8_t> playing;  // the copy the show's player decodes and plays
-    std::vector<uint8_t> retired;  // the one before the last reading, until nothing plays it
-    ModulePlayer show;             // the show's player
-    bool device           = false; // a sound device plays
+    std::vector<uint8_t> pristine;      // the song as read, for the plan and the next reading
+    std::vector<uint8_t> playing;       // the copy the show's player decodes and plays
+    std::vector<uint8_t> retired;       // the one before the last reading, until nothing plays it
+    std::unique_ptr<ModulePlayer> show; // the show's player (on the heap: the record's defaults are not zero)
+    bool device           = false;      // a sound device plays
     bool paused           = true;
     bool loopOrder        = false;
     bool ended            = false; // the end scene begins at the next frame
@@ -326,7 +327,7 @@ void countFrame() {
 
 // One frame of the show, drawn (or run undrawn); false when the show ends there.
 bool stepShow(bool draw) {
-    PlayerUse(&bench.show);
+    PlayerUse(bench.show.get());
     const SongPos at             = ShowStepPosition();
     const ArrivalStepped stepped = ArrivalStep(draw);
     if (stepped == ArrivalStepped::ShowEnds) {
@@ -441,7 +442,7 @@ bool arrivalPoll(ArrivalProgress& progress) {
 }
 
 void startSound(bool seamless) {
-    SoundPlayFrom(ArrivalFrame(), bench.show, seamless);
+    SoundPlayFrom(ArrivalFrame(), *bench.show, seamless);
     bench.fps           = -1;
     bench.framesCounted = 0;
     bench.fpsSince      = WallClock::now();
@@ -511,7 +512,7 @@ void toggleLoop() {
     if (!bench.paused) {
         drawUpTo(SoundCut());
     }
-    PlayerUse(&bench.show);
+    PlayerUse(bench.show.get());
     PlayerLoopOrder(bench.loopOrder);
     if (!bench.paused) {
         startSound(true);
@@ -548,12 +549,12 @@ void reload() {
     const SongPos at = bench.shownAt;
     // The new song at the show's first frame, for the plan and the jumps; then on from the next row.
     std::vector<uint8_t> decoded = image;
-    PlayerLoad(decoded.data(), static_cast<uint32_t>(decoded.size()), &bench.show);
+    PlayerLoad(decoded.data(), static_cast<uint32_t>(decoded.size()), bench.show.get());
     PlayerStart(ShowFirstOrder);
     ArrivalSongChanged();
     planTimeline();
     SongPos from         = {at.order, at.row + 1};
-    const int32_t orders = static_cast<int32_t>(bench.show.header.orderCount);
+    const int32_t orders = static_cast<int32_t>(bench.show->header.orderCount);
     std::string moved;
     if (from.order >= orders) {
         from  = {orders - 1, 0};
@@ -814,6 +815,7 @@ bool CheckWorkbenchStart(const std::vector<uint8_t>& image, SongPos from, std::s
 
 int WorkbenchMain(const WorkbenchOptions& options, std::vector<uint8_t> image) {
     bench.options  = options;
+    bench.show     = std::make_unique<ModulePlayer>();
     bench.pristine = image;
     bench.playing  = std::move(image);
 
@@ -830,7 +832,7 @@ int WorkbenchMain(const WorkbenchOptions& options, std::vector<uint8_t> image) {
         say("no window could be made");
         return 1;
     }
-    PlayerLoad(bench.playing.data(), static_cast<uint32_t>(bench.playing.size()), &bench.show);
+    PlayerLoad(bench.playing.data(), static_cast<uint32_t>(bench.playing.size()), bench.show.get());
     PlayerStart(ShowFirstOrder);
     if (!ArrivalBegin(sdlGlLookUp, options.keptMegabytes << 20, &Contexts)) {
         say("the GL context cannot copy the picture: every jump replays from the show's start");

@@ -23,6 +23,7 @@ constexpr int64_t AheadBytes = 7 * FrameBytes; // written ahead of the cursor: a
 constexpr int64_t LeadBytes  = 8192;           // silence before a stretch that does not follow one
 constexpr int64_t GuardBytes = 4096;           // past the cursor, perhaps already taken by the device
 
+// All zero at start, so that the record takes no room in the program's file.
 struct Sound {
     bool device;                      // a sound device plays the buffer (else the clock times the frames)
     uint32_t cursor;                  // the play cursor last read, bytes into the buffer
@@ -34,9 +35,8 @@ struct Sound {
     int64_t firstFrame;    // of the stretch
     int64_t startIndex;    // history index of its first byte
     int64_t framesWritten; // from the first frame on
-    int64_t endIndex = -1; // where the last stretch ended, for a seamless next one
+    int64_t endIndex;      // where the last stretch ended, for a seamless next one; 0: none
     ModulePlayer player;   // the stretch's own copy of the show's player
-    ShowSteps steps;       // the frames mixed, for their sound frames
     int32_t mix[2 * (AudioFrameRate / ShowStepDefaultFps + 1)];
     int16_t pcm[2 * (AudioFrameRate / ShowStepDefaultFps + 1)];
 };
@@ -97,8 +97,9 @@ int64_t writeIndex() {
 void writeFrame() {
     ModulePlayer* const inUse = activePlayer;
     PlayerUse(&sound.player);
-    sound.steps.frame     = sound.firstFrame + sound.framesWritten;
-    const uint32_t frames = ShowStepMix(sound.steps, sound.mix);
+    ShowSteps steps; // for the frame's sound frames only: the clock is not the sound's
+    steps.frame           = sound.firstFrame + sound.framesWritten;
+    const uint32_t frames = ShowStepMix(steps, sound.mix);
     PlayerUse(inUse);
     ClipToPcm16(sound.mix, sound.pcm, frames * 2);
     put(writeIndex(), sound.pcm, frames * AudioBytesPerFrame);
@@ -125,7 +126,6 @@ bool SoundOpen(PlatformWindow* window) {
     sound.cursor     = 0;
     sound.clockSince = WallClock::now();
     sound.clockBase  = sound.played;
-    ShowStepBegin(sound.steps, ShowStepDefaultFps);
     return sound.device;
 }
 
@@ -196,6 +196,6 @@ void SoundStop() {
     follow();
     silence(sound.played, sound.played + RingBytes); // the whole buffer: nothing written comes round
     sound.zeroed   = sound.played;
-    sound.endIndex = -1;
+    sound.endIndex = 0;
     sound.playing  = false;
 }
