@@ -1,8 +1,8 @@
 // The arrival on a real headless GL context (Mesa through EGL), beside the capture tool: a fast
 // arrival lands near the capture tool's very frame in every section and says it is settling until the
-// frame is known to be exact; the exact replay, in a GL context of its own, catches a settling picture
-// up to the capture tool's frame; a jump back to a kept state draws again what was drawn the first
-// time; the kept pictures stay within their memory; the stepping stands before the end scene.
+// frame is known to be exact; a jump back to a kept state draws again what was drawn the first time;
+// the kept pictures stay within their memory; the stepping stands before the end scene. (The exact
+// replay that catches a settling picture up is tried in the window: WorkbenchTest.)
 // Each test runs the show once, so each runs in a process of its own (as CTest runs them).
 #include "data/SongImage.h"
 #include "music/ModulePlayer.h"
@@ -143,27 +143,6 @@ INSTANTIATE_TEST_SUITE_P(EverySection, FastArrival,
                              name[name.find(':')] = '_';
                              return "At" + name;
                          });
-
-TEST(Arrival, TheExactReplayCatchesASettlingPictureUpToTheCaptureToolsVeryFrame) {
-    CaptureRun capture("9:38");
-    START_SHOW();
-    ASSERT_TRUE(ArriveAt(frameAt("9:38"), ArrivalMode::Fast, nullptr));
-    ASSERT_FALSE(ArrivalExact());
-    // Stopped now and then, as keys stop it, it goes on where it stopped.
-    int32_t stops = 0;
-    while (!ArrivalCatchUp([](ArrivalProgress&) {
-        static int32_t polls = 0;
-        return ++polls % 40 != 0;
-    })) {
-        ++stops;
-        EXPECT_FALSE(ArrivalExact());
-        EXPECT_EQ(ArrivalFrame(), frameAt("9:38") + 1) << "the show stands where it stood";
-    }
-    EXPECT_GT(stops, 0);
-    EXPECT_TRUE(ArrivalExact());
-    const PictureDifference d = pictureDifference(rgbOf(picture()), capture.frame(), 3);
-    EXPECT_EQ(d.pixels, 0u) << d;
-}
 
 namespace {
 

@@ -325,7 +325,12 @@ TEST_F(Workbench, AColdStartLandsNearTheCaptureToolsFrameSettlingThenCatchesUpTo
     EXPECT_GE(settling.psnr, 50.0) << settling;
     EXPECT_LE(settling.meanAbsolute, 0.2) << settling;
 
-    // While paused the exact replay catches it up: the capture tool's very frame.
+    // While paused the exact replay catches it up: the capture tool's very frame. A key stops it, and
+    // it goes on where it stopped.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(xserver.press("Tab"));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(xserver.press("Tab"));
     exactAt(9, 38, 600);
     ShowFrame window;
     ASSERT_TRUE(xserver.grab(window, "640x480", path("window-9-38.png")));

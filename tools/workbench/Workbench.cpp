@@ -11,7 +11,6 @@
 #include "music/Player.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformExit.h"
-#include "platform/PlatformSound.h"
 #include "platform/PlatformWindow.h"
 #include "platform/headless/HeadlessPng.h"
 #include "platform/sdl/SdlProgramName.h"
@@ -708,8 +707,7 @@ bool idlePoll(ArrivalProgress&) {
 
 int64_t benchProc(PlatformWindow* window, PlatformMessage message, int64_t key, int64_t repeat) {
     if (message == PlatformDestroy) {
-        SoundStop();
-        PlatformSoundRelease();
+        SoundClose();
         PlatformExit(0);
     }
     if (message == PlatformSize) {

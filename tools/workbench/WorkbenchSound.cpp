@@ -1,49 +1,65 @@
-// The workbench's sound path: the device's looping buffer written ahead of its play cursor, frame by
-// frame, from a player record of its own, with the buffer's bytes counted along its whole history
-// (turns * size + offset) so that a byte's frame is known; behind the cursor the buffer is zeroed, so
-// that a stalled writer is heard as silence. Without a device the cursor is the clock's.
+// The workbench's sound path. The frame thread mixes the stretch's frames ahead, on a player record of
+// the sound's own, into a queue of frames up to a second and a half ahead; a writer thread of the
+// sound's own copies them into the device's looping buffer a short lead ahead of its play cursor and
+// zeroes what the cursor has passed, so that neither a slow frame nor a song compiled on the frame
+// thread starves the device, and a stalled writer is heard as silence. The buffer's bytes are counted
+// along its whole history (turns * size + offset) so that a byte's frame is known. Without a device
+// the cursor is the clock's and no thread runs.
 #include "tools/workbench/WorkbenchSound.h"
 
 #include "music/AudioOutput.h"
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
+#include "platform/PlatformClock.h"
 #include "platform/PlatformSound.h"
 #include "runtime/ShowStep.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
 using WallClock = std::chrono::steady_clock;
 
-constexpr uint32_t RingBytes = AudioBufferBytes;
-constexpr int64_t FrameBytes = int64_t{AudioFrameRate} / ShowStepDefaultFps * AudioBytesPerFrame; // 2940
-constexpr int64_t AheadBytes = 7 * FrameBytes; // written ahead of the cursor: about 120 ms
-constexpr int64_t LeadBytes  = 8192;           // silence before a stretch that does not follow one
-constexpr int64_t GuardBytes = 4096;           // past the cursor, perhaps already taken by the device
+constexpr uint32_t RingBytes     = AudioBufferBytes;
+constexpr int32_t FrameValues    = 2 * AudioFrameRate / ShowStepDefaultFps; // 1470: 735 stereo frames
+constexpr int64_t FrameBytes     = FrameValues * 2;                         // 2940
+constexpr int64_t AheadBytes     = 7 * FrameBytes; // written ahead of the cursor: about 120 ms
+constexpr int64_t LeadBytes      = 8192;           // silence before a stretch that does not follow one
+constexpr int64_t GuardBytes     = 4096;           // past the cursor, perhaps already taken by the device
+constexpr int32_t QueuedFrames   = 96;             // mixed ahead at most: 1.6 s
+constexpr uint32_t WriterSleepMs = 4;
 
 // All zero at start, so that the record takes no room in the program's file.
 struct Sound {
-    bool device;                      // a sound device plays the buffer (else the clock times the frames)
+    bool device; // a sound device plays the buffer (else the clock times the frames)
+    std::mutex lock;
+    PlatformThread* writer; // at raised priority where the system allows it
+    std::atomic<bool> ending;
+    // Under the lock.
     uint32_t cursor;                  // the play cursor last read, bytes into the buffer
     int64_t played;                   // the cursor counted along the buffer's history
-    int64_t zeroed;                   // history index up to which the buffer behind the cursor is zeroed
+    int64_t zeroed;                   // history index up to which the buffer behind it is zeroed
     WallClock::time_point clockSince; // without a device: when played was clockBase
     int64_t clockBase;
     bool playing;
-    int64_t firstFrame;    // of the stretch
-    int64_t startIndex;    // history index of its first byte
-    int64_t framesWritten; // from the first frame on
-    int64_t endIndex;      // where the last stretch ended, for a seamless next one; 0: none
-    ModulePlayer player;   // the stretch's own copy of the show's player
-    int32_t mix[2 * (AudioFrameRate / ShowStepDefaultFps + 1)];
-    int16_t pcm[2 * (AudioFrameRate / ShowStepDefaultFps + 1)];
+    int64_t firstFrame; // of the stretch
+    int64_t startIndex; // history index of its first byte
+    int64_t handed;     // frames of the stretch written into the buffer
+    int64_t queued;     // frames of the stretch mixed (handed ones among them)
+    int64_t endIndex;   // where the last stretch ended, for a seamless next one; 0: none
+    int16_t queue[QueuedFrames][FrameValues]; // frame k of the stretch at k % QueuedFrames
+    // The frame thread's only.
+    ModulePlayer player; // the stretch's own copy of the show's player, at frame firstFrame + queued
+    int32_t mix[FrameValues];
 };
 
-Sound sound = {};
+Sound sound;
 
-// Moves played on by what the cursor (or the clock) has moved since the last look.
+// Moves played on by what the cursor (or the clock) has moved since the last look. Under the lock.
 void follow() {
     if (!sound.device) {
         const double seconds = std::chrono::duration<double>(WallClock::now() - sound.clockSince).count();
@@ -89,21 +105,48 @@ void silence(int64_t from, int64_t to) {
     }
 }
 
-int64_t writeIndex() {
-    return sound.startIndex + sound.framesWritten * FrameBytes;
+int64_t frameIndex(int64_t frameOfStretch) {
+    return sound.startIndex + frameOfStretch * FrameBytes;
 }
 
-// Mixes the stretch's next frame on its own player and writes it.
-void writeFrame() {
-    ModulePlayer* const inUse = activePlayer;
-    PlayerUse(&sound.player);
-    ShowSteps steps; // for the frame's sound frames only: the clock is not the sound's
-    steps.frame           = sound.firstFrame + sound.framesWritten;
-    const uint32_t frames = ShowStepMix(steps, sound.mix);
-    PlayerUse(inUse);
-    ClipToPcm16(sound.mix, sound.pcm, frames * 2);
-    put(writeIndex(), sound.pcm, frames * AudioBytesPerFrame);
-    ++sound.framesWritten;
+// The next queued frame into the buffer, unless the cursor has reached its place (then it is dropped,
+// heard as the silence there: written behind the cursor it would come a turn late). Under the lock.
+void handOne() {
+    if (frameIndex(sound.handed) >= sound.played) {
+        put(frameIndex(sound.handed), sound.queue[sound.handed % QueuedFrames],
+            static_cast<uint32_t>(FrameBytes));
+    }
+    ++sound.handed;
+}
+
+// The queued frames into the buffer up to a lead past the cursor. Under the lock.
+void hand() {
+    if (!sound.playing) {
+        return;
+    }
+    while (sound.handed < sound.queued && frameIndex(sound.handed) < sound.played + AheadBytes) {
+        handOne();
+    }
+}
+
+// What the cursor has passed is zeroed: all of the buffer but what is written ahead of it. Under the
+// lock.
+void zeroBehind() {
+    const int64_t ahead = sound.playing ? std::max(sound.played, frameIndex(sound.handed))
+                                        : std::max(sound.played, sound.endIndex);
+    silence(std::max(sound.zeroed, ahead - RingBytes), sound.played);
+    sound.zeroed = sound.played;
+}
+
+int32_t writerThread() {
+    while (!sound.ending.load(std::memory_order_acquire)) {
+        PlatformSleep(WriterSleepMs);
+        const std::lock_guard<std::mutex> held(sound.lock);
+        follow();
+        zeroBehind();
+        hand();
+    }
+    return 0;
 }
 
 } // namespace
@@ -126,41 +169,63 @@ bool SoundOpen(PlatformWindow* window) {
     sound.cursor     = 0;
     sound.clockSince = WallClock::now();
     sound.clockBase  = sound.played;
+    if (sound.device) {
+        sound.writer = PlatformStartThread(writerThread, true);
+    }
     return sound.device;
 }
 
 void SoundPlayFrom(int64_t frame, const ModulePlayer& player, bool seamless) {
-    follow();
-    sound.player        = player;
-    sound.firstFrame    = frame;
-    sound.framesWritten = 0;
-    const bool follows  = seamless && sound.endIndex >= sound.played + GuardBytes / 2;
-    sound.startIndex    = follows ? sound.endIndex : (sound.played + LeadBytes) & ~int64_t{3};
-    sound.playing       = true;
+    sound.player = player;
+    {
+        const std::lock_guard<std::mutex> held(sound.lock);
+        follow();
+        sound.firstFrame   = frame;
+        sound.handed       = 0;
+        sound.queued       = 0;
+        const bool follows = seamless && sound.endIndex >= sound.played + GuardBytes / 2;
+        sound.startIndex   = follows ? sound.endIndex : (sound.played + LeadBytes) & ~int64_t{3};
+        sound.playing      = true;
+    }
     SoundPump();
 }
 
 void SoundPump() {
-    follow();
-    // What the cursor has passed is silenced, so that only the stretch's sound comes round again.
-    if (sound.played - sound.zeroed > RingBytes / 2 || !sound.device) {
-        sound.zeroed = sound.played - RingBytes / 2;
+    for (;;) {
+        int64_t next = 0;
+        {
+            const std::lock_guard<std::mutex> held(sound.lock);
+            if (!sound.playing || sound.queued - sound.handed >= QueuedFrames) {
+                break;
+            }
+            next = sound.queued;
+        }
+        // Mixed outside the lock: the writer goes on meanwhile.
+        ModulePlayer* const inUse = activePlayer;
+        PlayerUse(&sound.player);
+        ShowSteps steps; // for the frame's sound frames only: the clock is not the sound's
+        steps.frame           = sound.firstFrame + next;
+        const uint32_t frames = ShowStepMix(steps, sound.mix);
+        PlayerUse(inUse);
+        const std::lock_guard<std::mutex> held(sound.lock);
+        ClipToPcm16(sound.mix, sound.queue[next % QueuedFrames], frames * 2);
+        ++sound.queued;
     }
-    silence(sound.zeroed, sound.played);
-    sound.zeroed = sound.played;
-    if (!sound.playing) {
+    if (!sound.device) {
         return;
     }
-    while (writeIndex() < sound.played + AheadBytes) {
-        writeFrame();
-    }
+    const std::lock_guard<std::mutex> held(sound.lock);
+    follow();
+    hand();
 }
 
 bool SoundPlaying() {
+    const std::lock_guard<std::mutex> held(sound.lock);
     return sound.playing;
 }
 
 int64_t SoundHeardFrame() {
+    const std::lock_guard<std::mutex> held(sound.lock);
     follow();
     const int64_t heard = sound.played - (sound.device ? PlatformSoundLatencyBytes() : 0);
     if (heard < sound.startIndex) {
@@ -170,32 +235,46 @@ int64_t SoundHeardFrame() {
 }
 
 int64_t SoundCut() {
+    const std::lock_guard<std::mutex> held(sound.lock);
     follow();
     if (!sound.playing) {
-        return sound.firstFrame + sound.framesWritten;
+        return sound.firstFrame + sound.handed;
     }
+    // The first frame whose sound has not gone to the device: the ones before it are written out,
+    // as far as they are mixed.
     const int64_t safe = sound.played + GuardBytes - sound.startIndex;
     int64_t frames     = safe <= 0 ? 0 : (safe + FrameBytes - 1) / FrameBytes;
-    if (frames > sound.framesWritten) {
-        // Not written that far yet: the sound up to there first.
-        while (sound.framesWritten < frames) {
-            writeFrame();
-        }
+    frames             = std::min(std::max(frames, sound.handed), sound.queued);
+    while (sound.handed < frames) {
+        handOne();
     }
-    const int64_t cut = sound.startIndex + frames * FrameBytes;
+    const int64_t cut = frameIndex(frames);
     // All the buffer but what still goes out before the cut: nothing written earlier comes round.
     silence(cut, sound.played + RingBytes);
-    sound.zeroed        = sound.played;
-    sound.framesWritten = frames;
-    sound.endIndex      = cut;
-    sound.playing       = false;
+    sound.zeroed   = sound.played;
+    sound.endIndex = cut;
+    sound.playing  = false;
     return sound.firstFrame + frames;
 }
 
 void SoundStop() {
+    const std::lock_guard<std::mutex> held(sound.lock);
     follow();
     silence(sound.played, sound.played + RingBytes); // the whole buffer: nothing written comes round
     sound.zeroed   = sound.played;
     sound.endIndex = 0;
     sound.playing  = false;
+}
+
+void SoundClose() {
+    sound.ending.store(true, std::memory_order_release);
+    if (sound.writer != nullptr) {
+        PlatformWaitThread(sound.writer, 1000);
+        sound.writer = nullptr;
+    }
+    SoundStop();
+    if (sound.device) {
+        PlatformSoundRelease();
+        sound.device = false;
+    }
 }

@@ -1,12 +1,14 @@
 // The workbench's sound: the song as the capture tool mixes it, frame by frame (735 sound frames to a
-// frame of 1/60 s), played through the sound device a short lead ahead of its cursor from a copy of
-// the show's player, so that the show can draw each frame as its sound is heard. A stretch of sound
+// frame of 1/60 s), mixed ahead from a copy of the show's player and played through the sound device
+// by a writer thread a short lead ahead of its cursor, so that the show can draw each frame as its
+// sound is heard. A stretch of sound
 // begins at a frame with the player as the show has it there; it is cut at the edge of the first
 // frame not yet on its way out, so that going on from the show's player at that frame continues the
 // sound exactly where it stopped. Without a sound device the same frames are timed by the clock.
 //
-// Use: SoundOpen once; SoundPlayFrom, then SoundPump often (every few milliseconds, at least every
-// 100) while SoundHeardFrame says which frame to show; SoundCut or SoundStop to end a stretch.
+// Use: SoundOpen once; SoundPlayFrom, then SoundPump often (it mixes what the queue lacks, up to a
+// second and a half ahead) while SoundHeardFrame says which frame to show; SoundCut or SoundStop to
+// end a stretch; SoundClose at the end. All on the frame thread.
 #pragma once
 
 #include <cstdint>
@@ -31,3 +33,5 @@ int64_t SoundHeardFrame();
 int64_t SoundCut();
 // Ends the stretch at once, silencing all that is written ahead.
 void SoundStop();
+// Ends the writer and gives the device up.
+void SoundClose();
