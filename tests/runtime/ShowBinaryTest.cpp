@@ -390,7 +390,7 @@ TEST_F(ShowBinary, WithoutGlReportsTheVideoErrorAndEndsWithStatusZero) {
     EXPECT_NE(messages.find("Error: Couldn't init video. Need 640x480x32bpp"), std::string::npos) << messages;
 }
 
-TEST_F(ShowBinary, TheWindowedVariantsPictureAndViewportFollowTheClientArea) {
+TEST_F(ShowBinary, TheWorkbenchKeepsItsPictureAndScalesItToFitTheClientArea) {
     startServer();
     ASSERT_FALSE(display.empty());
     const pid_t show =
@@ -406,21 +406,32 @@ TEST_F(ShowBinary, TheWindowedVariantsPictureAndViewportFollowTheClientArea) {
     EXPECT_GT(lit, pixels / 2);
     EXPECT_EQ(outside, 0u);
 
-    // Made larger (its title begins with "qelv" and tells where the show is), the window's picture
-    // fills its new client area.
+    // Made larger (its title begins with "qelv" and tells where the show is), the window shows the
+    // same 640x480 picture (the capture tool's) scaled to the largest 4:3 rectangle that fits, 746x560
+    // from column 77, with black bars beside it.
     EXPECT_EQ(run({"xdotool", "search", "--name", "^qelv( |$)", "windowsize", "%1", "900", "560"},
                   {"DISPLAY=" + display}),
               0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    lit = litPixels(&pixels, 900, 560, &outside);
-    EXPECT_GT(lit, pixels / 2);
-    EXPECT_EQ(outside, 0u);
-    // The scenes draw right of the old 640 columns too (the clear alone would paint them violet):
-    // the viewport follows the client area.
-    size_t leftPixels = 0, right = 0, drawnRight = 0;
-    litPixels(&leftPixels, 640, 768, &right, &drawnRight);
-    EXPECT_GT(right, 260u * 560u / 2);
-    EXPECT_GT(drawnRight, 260u * 560u / 20) << "scene pixels right of column 640";
+    ShowFrame image;
+    ASSERT_TRUE(screenshot(image, "workbench-scaled"));
+    size_t inPicture = 0, inBars = 0, beyond = 0;
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const uint8_t* p = image.at(x, y);
+            const bool on    = p[0] > 4 || p[1] > 4 || p[2] > 4;
+            if (x >= 900 || y >= 560) {
+                beyond += on;
+            } else if (x >= 80 && x < 820) {
+                inPicture += on;
+            } else if (x < 74 || x >= 826) {
+                inBars += on;
+            }
+        }
+    }
+    EXPECT_GT(inPicture, 740u * 560u / 2);
+    EXPECT_EQ(inBars, 0u) << "the bars beside the scaled picture are black";
+    EXPECT_EQ(beyond, 0u);
 
     EXPECT_EQ(run({"xdotool", "key", "Escape"}, {"DISPLAY=" + display}), 0);
     const int status = statusWithin(show, 5.0);
