@@ -1,7 +1,8 @@
 // The workbench's arrival on the headless context: a cold arrival at 16:0 (nothing kept but the
 // show's first frame) beside the capture tool's own render to 16:0 in the same run, one after the
 // other; the warm jumps to 9:38, 12:0 and 16:0 once the show has passed them exactly (from 2:0,
-// where the jump before left it); and the memory the states kept along the whole show take.
+// where the jump before left it); and the memory the states kept along the whole show take, within
+// the workbench's own memory for pictures.
 // `--picture WxHxS` runs it all on a picture of that size and samples (default 640x480x1).
 #include <benchmark/benchmark.h>
 
@@ -67,7 +68,7 @@ void showAtItsStart() {
     PlayerLoad(run.image.data(), static_cast<uint32_t>(run.image.size()), &run.player);
     PlayerStart(1);
     if (first) {
-        ArrivalBegin(eglLook, int64_t{64} << 30, &Contexts); // every picture kept
+        ArrivalBegin(eglLook, ArrivalDefaultKeptBytes, &Contexts); // as the workbench keeps them
     } else {
         ArrivalSongChanged();
     }

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +52,7 @@ bool startShow(int64_t budgetBytes = int64_t{1} << 30) {
         return false;
     }
     started.show = true;
+    setenv("LP_NUM_THREADS", "4", 1); // read as the GL context is made
     SongImageMake();
     started.image.assign(SongImage, SongImage + SongImageSize);
     PlayerLoad(started.image.data(), static_cast<uint32_t>(started.image.size()), &started.player);
@@ -73,6 +75,10 @@ std::vector<uint8_t> picture() {
     return rgba;
 }
 
+// Mesa's llvmpipe draws with as many threads as the machine has cores; four do as well here (the
+// pictures are the same whatever the number) and leave the rest to the tests beside.
+const char* const RasterizerThreads = "LP_NUM_THREADS=4";
+
 int64_t frameAt(const char* at) {
     SongPos p = {};
     std::sscanf(at, "%d:%d", &p.order, &p.row);
@@ -88,7 +94,8 @@ struct CaptureRun {
         name[name.find(':')] = '-';
         png                  = std::string(QELV_BINARY_DIR) + "/arrival-capture-" + name + ".png";
         std::remove(png.c_str());
-        pid = spawnChild({captureToolPath(), "--at", at, "--png", png}, {}, {.log = png + ".log"});
+        pid = spawnChild({captureToolPath(), "--at", at, "--png", png}, {RasterizerThreads},
+                         {.log = png + ".log"});
     }
     // Its frame as RGB.
     std::vector<uint8_t> frame() {

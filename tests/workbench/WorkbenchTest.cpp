@@ -41,6 +41,9 @@ using Clock  = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 const std::string Windowed = std::string(QELV_BINARY_DIR) + "/platform/qelv-windowed";
+// Mesa's llvmpipe draws with as many threads as the machine has cores; four do as well here (the
+// pictures are the same whatever the number) and leave the rest to the tests beside.
+const std::string RasterizerThreads = "LP_NUM_THREADS=4";
 
 std::string path(const std::string& name) {
     return std::string(QELV_BINARY_DIR) + "/workbench-test-" + name;
@@ -160,7 +163,8 @@ struct CaptureRun {
         name[name.find(':')] = '-';
         png                  = path("capture-" + name + ".png");
         std::remove(png.c_str());
-        pid = spawnChild({captureToolPath(), "--at", at, "--png", png}, {}, {.log = png + ".log"});
+        pid = spawnChild({captureToolPath(), "--at", at, "--png", png}, {RasterizerThreads},
+                         {.log = png + ".log"});
     }
     ShowFrame frame() {
         ShowFrame f;
@@ -185,7 +189,7 @@ class Workbench : public ::testing::Test {
                const std::string& soundFile = "") {
         std::vector<std::string> all = {Windowed};
         all.insert(all.end(), args.begin(), args.end());
-        std::vector<std::string> env = {xserver.displayEnv()};
+        std::vector<std::string> env = {xserver.displayEnv(), RasterizerThreads};
         if (soundFile.empty()) {
             env.push_back("SDL_AUDIODRIVER=no-such-driver");
         } else {
@@ -349,6 +353,13 @@ TEST_F(Workbench, AColdStartLandsNearTheCaptureToolsFrameSettlingThenCatchesUpTo
     const size_t said     = log.find("arrived at ");
     std::printf("%s\n", said == std::string::npos ? log.c_str()
                                                   : log.substr(said, log.find('\n', said) - said).c_str());
+}
+
+TEST_F(Workbench, EscapeEndsAJumpAtOnce) {
+    start({"--from", "16:0", "--paused"}, path("escape.log"));
+    titleWhen([](const std::string& title) { return title.find("qelv · replaying to 16:0 · ") == 0; });
+    ASSERT_TRUE(xserver.press("Escape"));
+    EXPECT_EQ(waitForChild(bench, 2.0), 0) << readWholeFile(logFile);
 }
 
 TEST_F(Workbench, AJumpToAnOrderStartPassedShowsTheCaptureToolsFrameWithinASecond) {

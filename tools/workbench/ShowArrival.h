@@ -22,6 +22,9 @@
 
 inline constexpr int64_t ArrivalKeepEvery = 30;  // frames between two states kept in passing (0.5 s)
 inline constexpr int64_t ArrivalLead      = 240; // frames drawn before the target of a fast arrival (4 s)
+// The memory of the kept pictures unless a program says otherwise: the whole show at 640x480, 18
+// pictures at 1920x1440 with 4 samples.
+inline constexpr int64_t ArrivalDefaultKeptBytes = int64_t{1536} << 20;
 
 // What one step of the show did.
 enum class ArrivalStepped {

@@ -6,13 +6,14 @@
 #pragma once
 
 #include "music/SongPos.h"
+#include "tools/workbench/ShowArrival.h"
 #include "tools/workbench/WorkbenchSong.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-inline constexpr int64_t WorkbenchDefaultKeptMegabytes = 1536; // of kept pictures, by default
+inline constexpr int64_t WorkbenchDefaultKeptMegabytes = ArrivalDefaultKeptBytes >> 20; // of kept pictures
 
 struct WorkbenchOptions {
     std::string program = "qelv-windowed"; // the name its messages begin with
