@@ -196,24 +196,27 @@ class LiveCase(BrowserCase):
         cls.final_text = b.evaluate("document.getElementById('prompt').textContent")
         cls.start_lines = b.evaluate("document.getElementById('overlay').textContent")
 
-    def seconds_between(self, a, b):
-        """Seconds between the first frames the page showed at positions a and b ("ORDER:ROW"), or
-        at the first position past each (a loaded machine may draw less often than a row), by the
-        page's own clock: the test reads the page less often than it draws."""
-        packed = [int(p.split(":")[0]) * 256 + int(p.split(":")[1]) for p in (a, b)]
-        seen = []
-        for p, text in zip(packed, (a, b)):
-            at = [ms for heard, ms in self.first_shown.items() if p <= int(heard) < NO_SONG_HEARD]
-            self.assertTrue(at, f"the page never reached {text}:\n{self.console()}")
-            seen.append(min(at) / 1000)
-        return seen[1] - seen[0]
-
     def check_pace(self):
-        """The song moved from 1:8 to 1:56 in the time the capture tool's clock gives it."""
-        frames = [capture_frame(at, os.path.join(OPTIONS.out, f"pace-{at.replace(':', '-')}.png")) for at in ("1:8", "1:56")]
-        expected = (frames[1] - frames[0]) / 60
-        seen = self.seconds_between("1:8", "1:56")
-        print(f"{type(self).__name__}: 1:8 to 1:56 in {seen:.3f} s, {expected:.3f} s in the capture", file=sys.stderr)
+        """The song moved from 1:8 to 1:56 at the pace the capture tool's clock gives it. The rows of
+        order 1 are all as long (the capture's frames at 1:8, 1:32 and 1:56 show it), so the page's
+        pace is the slope of the row first shown against the page's own clock at that moment, fitted
+        over every row the page showed in that stretch: a page that a loaded machine leaves without a
+        frame for a while shows fewer rows, but the song's own pace still gives the slope, where the
+        first sightings of two rows alone would take the stall as the song's."""
+        first, middle, last = [capture_frame(at, os.path.join(OPTIONS.out, f"pace-{at.replace(':', '-')}.png"))
+                               for at in ("1:8", "1:32", "1:56")]
+        self.assertLessEqual(abs(2 * middle - first - last), 2, "the rows of 1:8 to 1:56 are not all as long")
+        expected = (last - first) / 60
+        shown = sorted((ms / 1000, int(heard) - 256) for heard, ms in self.first_shown.items()
+                       if 256 + 8 <= int(heard) <= 256 + 56)
+        self.assertGreaterEqual(len(shown), 20, f"the page showed only {len(shown)} rows of 1:8 to 1:56:\n{self.console()}")
+        mean_t = sum(t for t, _ in shown) / len(shown)
+        mean_r = sum(r for _, r in shown) / len(shown)
+        rows_a_second = (sum((t - mean_t) * (r - mean_r) for t, r in shown)
+                         / sum((t - mean_t) ** 2 for t, _ in shown))
+        seen = 48 / rows_a_second
+        print(f"{type(self).__name__}: 1:8 to 1:56 in {seen:.3f} s ({len(shown)} rows shown, first at "
+              f"{shown[0][1]}, last at {shown[-1][1]}), {expected:.3f} s in the capture", file=sys.stderr)
         self.assertAlmostEqual(seen, expected, delta=0.05 * expected,
                                msg=f"1:8 to 1:56 took {seen:.3f} s in the page, {expected:.3f} s in the capture")
 
