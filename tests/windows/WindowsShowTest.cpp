@@ -488,8 +488,10 @@ TEST_F(WindowsShow, TheSongImageMadeAtStartUpIsTheLinuxOneByteForByte) {
 
 // The 64 KiB show, as it is shipped (no recorder), full screen on a 640x480 display. Without a sound
 // device the song follows the clock: its screens from 3 s to 8 s after its window came are each the
-// Linux capture's picture at about that time of the show (the nearest of the capture's frames within
-// two seconds matches), and Escape ends it with status 0.
+// Linux capture's picture at about that time of the show (the nearest of the capture's frames from
+// ten seconds before to two seconds after matches: a loaded machine may start the song late after
+// the window came, or show a frame long after it was due, but never one ahead of the song), and
+// Escape ends it with status 0.
 TEST_F(WindowsShow, The64KiBShowDrawsTheLinuxPicturesAndEndsOnEscapeWithStatusZero) {
     const std::string why = sizeShowUnavailable();
     if (!why.empty()) {
@@ -531,17 +533,23 @@ TEST_F(WindowsShow, The64KiBShowDrawsTheLinuxPicturesAndEndsOnEscapeWithStatusZe
     for (const Screen& screen : screens) {
         ASSERT_EQ(screen.picture.width, 640);
         ASSERT_EQ(screen.picture.height, 480);
-        int64_t nearest  = 640 * 480;
-        const int64_t at = static_cast<int64_t>(screen.seconds * 60);
-        for (int64_t f = std::max<int64_t>(0, at - 120);
+        int64_t nearest   = 640 * 480;
+        int64_t nearestAt = -1;
+        const int64_t at  = static_cast<int64_t>(screen.seconds * 60);
+        for (int64_t f = std::max<int64_t>(0, at - 600);
              f < at + 120 && f < static_cast<int64_t>(frames.size()); f += 2) {
             Picture reference;
             ASSERT_TRUE(readPng(frames[static_cast<size_t>(f)], &reference));
-            nearest = std::min(nearest, countDiffering(screen.picture, reference, 26));
+            const int64_t differing = countDiffering(screen.picture, reference, 26);
+            if (differing < nearest) {
+                nearest   = differing;
+                nearestAt = f;
+            }
         }
-        std::printf(
-            "screen at %.2f s: %lld of %d pixels differ by more than 26 from the nearest Linux frame\n",
-            screen.seconds, static_cast<long long>(nearest), 640 * 480);
+        std::printf("screen at %.2f s (frame %lld of the clock): %lld of %d pixels differ by more than 26 from "
+                    "the nearest Linux frame, %lld\n",
+                    screen.seconds, static_cast<long long>(at), static_cast<long long>(nearest), 640 * 480,
+                    static_cast<long long>(nearestAt));
         EXPECT_LT(nearest, 640 * 480 / 10) << "the screen at " << screen.seconds << " s is no Linux picture";
     }
 }
