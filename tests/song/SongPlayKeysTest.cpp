@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -283,4 +284,41 @@ TEST(SongPlayKeys, RSwapsTheSongInAtTheNextRowWithoutAGapAndKeepsPlayingThroughA
          at        = said.find("R: playing " + folder, at + 1))
         ++swaps;
     EXPECT_EQ(swaps, 2u) << said;
+}
+
+TEST(SongPlayKeys, EveryWayOutPutsTheTerminalBackAsItWas) {
+    const struct {
+        const char* name;
+        const char* keys; // typed to end it, or null
+        int signal;       // sent to end it, when no keys
+        int status;       // its exit status, -1 for a death by the signal
+    } endings[] = {
+        {"q", "q", 0, 0},
+        {"escape", "\033", 0, 0},
+        {"ctrl-c", "\003", 0, 0},
+        {"sigterm", nullptr, SIGTERM, 0},
+        {"sighup", nullptr, SIGHUP, 0},
+        {"crash", nullptr, SIGSEGV, -1},
+    };
+    for (const auto& e : endings) {
+        Session play(std::string("end-") + e.name, {"--from", "3:0", "--to", "6:0"}, "23");
+        // Raw while it plays: no line editing, no echo.
+        termios now{};
+        const auto start = std::chrono::steady_clock::now();
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            tcgetattr(play.terminal, &now);
+        } while ((now.c_lflag & ICANON) != 0 &&
+                 std::chrono::steady_clock::now() - start < std::chrono::seconds(30));
+        ASSERT_EQ(now.c_lflag & (ICANON | ECHO), 0u) << e.name;
+        if (e.keys != nullptr)
+            play.type(e.keys);
+        else
+            kill(play.pid, e.signal);
+        EXPECT_EQ(play.finish(), e.status) << e.name << "\n" << play.errors();
+        termios after{};
+        ASSERT_EQ(tcgetattr(play.terminal, &after), 0);
+        EXPECT_EQ(after.c_lflag, play.before.c_lflag) << e.name;
+        EXPECT_EQ(after.c_iflag, play.before.c_iflag) << e.name;
+    }
 }
