@@ -50,13 +50,15 @@ KINDS = [
     ("blobs", "7:20"),
     ("flower", "15:8"),
     # Words at 4:40, then a frame of 9:40 in whose corner the words' traces would show if a lead
-    # started from the picture the frames before it left.
+    # started from the picture the frames before it left: the 9:40 shot is also taken alone, and the
+    # two must be the same picture.
     ("echo", "4:40"),
     ("late", "9:40"),
 ]
 CORNER = (160, 120)  # each corner of the picture bounded on its own (traces hide in the whole frame)
-# The worst corner measured is 32.4 dB (9:40, its line field); a lead started from what an earlier
-# shot left, or a bright trace, falls below this.
+# The worst corner measured is 32.4 dB (9:40, its line field: WebGL's lines are not Mesa's); a
+# bright trace falls below this. What an earlier shot leaves is too dim for it: the 9:40 shot taken
+# alone says that.
 CORNER_PSNR = 30.0
 LEAD = 60  # frames the stepped show draws before each shot (what older ones left has faded out)
 WINDOW = (960, 540)  # the page's viewport: wider than 4:3, so the picture has bars left and right
@@ -443,7 +445,8 @@ class Stepped(BrowserCase):
             digest = ((digest ^ byte) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
         want = f"qelv: the song image made here: {len(image)} bytes, FNV-1a {digest:016x}"
         made = [line for line in self.browser.console if line.startswith("qelv: the song image made here")]
-        self.assertEqual(made, [want], self.console())
+        self.assertTrue(made, self.console())
+        self.assertEqual(set(made), {want}, self.console())  # every run of the page made it
 
     def test_the_frames_match_the_capture_tools(self):
         for name, at in KINDS:
@@ -462,6 +465,29 @@ class Stepped(BrowserCase):
                       file=sys.stderr)
                 self.assertGreaterEqual(value, 35.0)
                 self.assertGreaterEqual(corner, CORNER_PSNR)
+
+    def test_a_shot_after_another_is_the_shot_taken_alone(self):
+        # Each lead starts from a black picture, whatever the frames before the frames it skipped
+        # drew: the 9:40 frame after the 4:40 shot is, pixel for pixel, the 9:40 frame of a
+        # stepped show that takes that one shot alone.
+        after = self.shots["late"]
+        self.assertIsNotNone(after, self.console())
+        frame = self.references["late"]["frame"]
+        b = self.browser
+        b.open(f"{self.site.address}?stepped&shots={frame}&lead={LEAD}")
+        deadline = time.monotonic() + 300
+        alone = None
+        while alone is None and time.monotonic() < deadline:
+            alone = b.evaluate(f"qelvPage.shots[{frame}] || null")
+            if alone is None:
+                b.pump(0.2)
+        self.assertIsNotNone(alone, f"the stepped show never took frame {frame} alone:\n{self.console()}")
+        alone = pictures.decode_png(base64.b64decode(alone["png"].split(",", 1)[1]))
+        pictures.write_png(os.path.join(OPTIONS.out, "pair-late-after-and-alone.png"),
+                           pictures.side_by_side(after["picture"], alone))
+        differing = sum(1 for i in range(0, len(alone.rgb), 3) if after["picture"].rgb[i:i + 3] != alone.rgb[i:i + 3])
+        print(f"late after echo against late alone: {differing} pixels differ", file=sys.stderr)
+        self.assertEqual(differing, 0, "the 9:40 shot keeps something of the 4:40 one")
 
     def test_line_mode_polygons_come_out_as_lines(self):
         shot = self.shots["field"]
