@@ -191,8 +191,11 @@ bool DescribeSong(const SongSource& song, ModuleDescription& d, std::string& err
     return error.empty();
 }
 
-bool BuildSongImage(const std::string& folder, std::vector<uint8_t>& image, std::string& error) {
-    SongSource song;
+namespace {
+
+// Reads the source folder into song and builds its image; false with the message.
+bool buildFromSource(const std::string& folder, SongSource& song, std::vector<uint8_t>& image,
+                     std::string& error) {
     if (!ReadSongSource(folder, song, error))
         return false;
     ModuleDescription description;
@@ -204,17 +207,18 @@ bool BuildSongImage(const std::string& folder, std::vector<uint8_t>& image, std:
     return true;
 }
 
+} // namespace
+
+bool BuildSongImage(const std::string& folder, std::vector<uint8_t>& image, std::string& error) {
+    SongSource song;
+    return buildFromSource(folder, song, image, error);
+}
+
 bool BuildEmbeddedSong(const std::string& folder, std::vector<uint8_t>& image, std::string& text,
                        std::string& error) {
     SongSource song;
-    if (!ReadSongSource(folder, song, error))
+    if (!buildFromSource(folder, song, image, error))
         return false;
-    ModuleDescription description;
-    if (!DescribeSong(song, description, error)) {
-        error = folder + (error.rfind("instruments.txt:", 0) == 0 ? "/" : ": ") + error;
-        return false;
-    }
-    image = WriteModule(description);
 
     // The records the programs hold, made into the image again as they make it.
     const uint32_t scoreBytes = ReadImageU32(image, 28); // where the sample block begins
