@@ -11,14 +11,6 @@
 
 namespace {
 
-const ShowColour& findColour(const ShowSource& source, const std::string& name) {
-    for (const ShowColour& c : source.colours)
-        if (c.name == name)
-            return c;
-    static const ShowColour none;
-    return none;
-}
-
 template <typename Source> size_t indexOf(const std::vector<Source>& list, const std::string& name) {
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].name == name)
@@ -80,7 +72,7 @@ void LoadedShow::load(const ShowSource& source) {
         crawlers.push_back(CrawlerParams{0.0f, 0.0f, c.period});
     fades.clear();
     for (const FadeSource& f : source.fades)
-        fades.push_back(FadeParams{findColour(source, f.colour).value, f.duration,
+        fades.push_back(FadeParams{ShowColourOf(source, f.colour), f.duration,
                                    static_cast<uint8_t>(f.rising ? 1 : 0), 0, 0.0, nullptr});
     flips = source.ringFlips;
     fired.assign(std::max<size_t>(flips.size(), 1), 0);
@@ -91,7 +83,7 @@ void LoadedShow::load(const ShowSource& source) {
                                    static_cast<int8_t>(flips.size()), flips.data(), fired.data()});
     meshes.clear();
     for (const MeshSource& m : source.meshes)
-        meshes.push_back(meshRecord(m, findColour(source, m.colour).value));
+        meshes.push_back(meshRecord(m, ShowColourOf(source, m.colour)));
 
     // Each window as wide as the most cells a record of it draws, zero at start.
     windowNames.clear();
@@ -116,7 +108,7 @@ void LoadedShow::load(const ShowSource& source) {
     }
     wordColours.clear();
     for (const WordSource& w : source.words)
-        wordColours.push_back(findColour(source, w.colour).value);
+        wordColours.push_back(ShowColourOf(source, w.colour));
     words.clear();
     for (size_t i = 0; i < source.words.size(); ++i) {
         const WordSource& w = source.words[i];

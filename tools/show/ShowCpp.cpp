@@ -45,14 +45,6 @@ std::string colour(const Color4& c) {
            CppFloat(c.alpha) + "}";
 }
 
-const ShowColour& findColour(const ShowSource& source, const std::string& name) {
-    for (const ShowColour& c : source.colours)
-        if (c.name == name)
-            return c;
-    static const ShowColour none;
-    return none;
-}
-
 std::string written(const char* file) {
     return std::string("// Written by qelv-show (tools/show) from data/show/") + file +
            "; edit the source, not this file.\n";
@@ -257,7 +249,7 @@ std::string fadeRecords(const ShowSource& s) {
                                 "running", "startSeconds", "owner"}};
     for (const FadeSource& f : s.fades)
         rows.push_back({"FadeParams", ShowCppName(f.name), "=",
-                        "{" + colour(findColour(s, f.colour).value) + ",", CppFloat(f.duration) + ",",
+                        "{" + colour(ShowColourOf(s, f.colour)) + ",", CppFloat(f.duration) + ",",
                         f.rising ? "1," : "0,", "0,", "0.0,", "nullptr};"});
     return out + "\n// clang-format off\n" + aligned(rows) + "// clang-format on\n";
 }
@@ -404,7 +396,7 @@ std::string meshRecords(const ShowSource& s) {
                         triple(m.rotation) + ",",
                         triple(m.rotationRate) + ",",
                         triple(m.scale) + ",",
-                        colour(findColour(s, m.colour).value) + ",",
+                        colour(ShowColourOf(s, m.colour)) + ",",
                         m.culling ? "0," : "1,",
                         CppFloat(m.fieldOfViewRate) + ",",
                         CppFloat(m.nearRate) + ",",

@@ -44,17 +44,10 @@ bool addRecords(const std::vector<Record>& list, RecordKind records,
     return true;
 }
 
-const ShowColour* findColour(const ShowSource& source, const std::string& name) {
-    for (const ShowColour& c : source.colours)
-        if (c.name == name)
-            return &c;
-    return nullptr;
-}
-
 template <typename Record>
 bool checkColours(const ShowSource& source, const std::vector<Record>& list, std::string& error) {
     for (const Record& r : list)
-        if (findColour(source, r.colour) == nullptr) {
+        if (FindShowColour(source, r.colour) == nullptr) {
             error = ShowMessage(r.place, r.name + ": no colour is called '" + r.colour + "' in colours.txt");
             return false;
         }
@@ -140,6 +133,18 @@ bool checkScript(const ShowSource& source, const SongShape& song,
 }
 
 } // namespace
+
+const ShowColour* FindShowColour(const ShowSource& source, const std::string& name) {
+    for (const ShowColour& c : source.colours)
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+Color4 ShowColourOf(const ShowSource& source, const std::string& name) {
+    const ShowColour* colour = FindShowColour(source, name);
+    return colour != nullptr ? colour->value : Color4{};
+}
 
 bool SongShapeOf(const std::vector<uint8_t>& image, SongShape& shape, std::string& error) {
     ImageView view;

@@ -136,5 +136,10 @@ bool SongShapeOf(const std::vector<uint8_t>& image, SongShape& shape, std::strin
 // rings.txt, meshes.txt, words.txt). On a mistake returns false with error "FILE:LINE: what".
 bool ReadShowSource(const std::string& folder, const SongShape& song, ShowSource& source, std::string& error);
 
+// The colour of that name in the source's colours.txt, or null when it has none.
+const ShowColour* FindShowColour(const ShowSource& source, const std::string& name);
+// Its value, or all 0 when there is none (a source ReadShowSource took names only its own colours).
+Color4 ShowColourOf(const ShowSource& source, const std::string& name);
+
 // The source's files, in the order they are read: what a watcher of the folder looks at.
 extern const char* const ShowSourceFiles[7];
