@@ -5,7 +5,9 @@
 // takes pictures of those frames for a test, plain ?stepped shows every frame one after another.
 // Before it loads the show's program (qelv.js and qelv.wasm) it makes sure the browser can run it:
 // a page opened from a file, a browser without WebGL 2 and a program that fails to load each get
-// a message saying what is wrong and what to try, rather than a "loading" that never ends.
+// a message saying what is wrong and what to try, rather than a "loading" that never ends. Once the
+// show has ended, a click or Enter watches it again in a new instance of the program (everything of
+// the show is made once an instance), without loading the page again.
 "use strict";
 
 (function () {
@@ -41,7 +43,7 @@
       if (page.audio) page.audio.close().catch(function () {});
       page.leaveFullScreen();
       canvas.style.cursor = "";
-      showOverlay(page.said || "The show has ended.", ["Click or press Enter to watch again (the page loads anew)."]);
+      showOverlay(page.said || "The show has ended.", ["Click or press Enter to watch again."]);
       console.log("qelv: the show ended with status " + status);
     },
     shot(frame, order, row) {
@@ -51,7 +53,7 @@
     news(text) { console.log(text); },
     frameShown() {
       page.frames++;
-      const heard = Module._qelvHeardPosition();
+      const heard = program._qelvHeardPosition();
       if (!(heard in page.firstShown)) page.firstShown[heard] = performance.now();
     },
     resumeSound() {
@@ -62,7 +64,7 @@
     },
     // What a test reads: where the show is and how much sound the device took, at what page time.
     status() {
-      const sound = Module.qelvSound;
+      const sound = program ? program.qelvSound : null;
       return {
         now: performance.now(),
         started: page.started,
@@ -72,16 +74,17 @@
         audioFrames: sound ? sound.taken : 0,
         soundOpen: !!sound,
         frames: page.frames,
-        heard: page.started && page.endedStatus === null ? Module._qelvHeardPosition() : -1,
+        heard: page.started && page.endedStatus === null ? program._qelvHeardPosition() : -1,
       };
     },
     start: start,
   };
   window.qelvPage = page;
 
-  let runtimeReady = false;
+  let program = null; // the instance of the show's program that runs now, once it is ready
   let startAsked = false;
   let resuming = false; // a resume() of the audio context is pending
+  let runs = 0;         // instances made
 
   // The overlay's lines: the first as the prompt, the rest smaller below it; a line is a text or
   // {text, cls} (cls "warning" for the flash warning). Texts go in as text, never as markup.
@@ -126,13 +129,24 @@
   function run(args) {
     overlay.hidden = true;
     page.started = true;
-    console.log("qelv: the show starts" + (page.audio ? " (sound " + page.audio.state + ")" : " (no sound)"));
-    Module.callMain(args);
+    console.log("qelv: the show starts" + (page.audio ? " (sound " + page.audio.state + ")" : " (no sound)") +
+                (runs > 1 ? ", again" : ""));
+    program.callMain(args);
   }
 
-  // Starts the show (once): the sound first, so that the show finds the device running.
+  // The sound's context, made in a gesture's own handler where browsers ask that; null without Web
+  // Audio (the show then runs silently).
+  function makeAudio() {
+    try {
+      return new AudioContext({sampleRate: 44100, latencyHint: "interactive"});
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // Starts the show (once an instance): the sound first, so that the show finds the device running.
   function start() {
-    if (startAsked || !runtimeReady) return;
+    if (startAsked || !program) return;
     startAsked = true;
     if (steppedShow) {
       const args = ["--stepped"];
@@ -141,11 +155,7 @@
       run(args);
       return;
     }
-    try {
-      page.audio = new AudioContext({sampleRate: 44100, latencyHint: "interactive"});
-    } catch (e) {
-      page.audio = null; // no Web Audio: the show runs silently
-    }
+    if (!page.audio) page.audio = makeAudio();
     if (!page.audio) {
       run([]);
       return;
@@ -157,35 +167,55 @@
     setTimeout(go, 500);
   }
 
-  window.Module = {
-    canvas: canvas,
-    noInitialRun: true,
-    print: function (text) { console.log(text); },
-    printErr: function (text) { console.warn(text); },
-    onRuntimeInitialized: function () {
-      runtimeReady = true;
-      if (steppedShow) {
-        start();
-      } else {
-        showOverlay("click to start", StartLines);
-      }
-    },
-    // The program failed to load or to compile (a missing or damaged qelv.wasm, a blocked fetch).
-    onAbort: function (what) {
-      if (page.started) return; // the show's own end, said by ended()
-      cannotRun("The show's program could not be loaded.", [
-        "The browser said: " + String(what),
-        "Reload the page. If this stays, the site is missing qelv.wasm or holds a damaged copy: " +
-          "build it again with make web.",
-      ]);
-    },
-  };
+  // Makes an instance of the show's program (qelv.js defines qelvProgram); then() runs once it is
+  // ready to start.
+  function makeProgram(then) {
+    runs++;
+    qelvProgram({
+      canvas: canvas,
+      noInitialRun: true,
+      print: function (text) { console.log(text); },
+      printErr: function (text) { console.warn(text); },
+      // The program failed to load or to compile (a missing or damaged qelv.wasm, a blocked fetch).
+      onAbort: function (what) {
+        if (page.started) return; // the show's own end, said by ended()
+        cannotRun("The show's program could not be loaded.", [
+          "The browser said: " + String(what),
+          "Reload the page. If this stays, the site is missing qelv.wasm or holds a damaged copy: " +
+            "build it again with make web.",
+        ]);
+      },
+    }).then(function (made) {
+      program = made;
+      then();
+    }, function () {}); // onAbort has said why
+  }
 
-  // A click or Enter starts the show, and once it has ended loads the page anew to watch again.
+  function offerStart() {
+    if (steppedShow) {
+      start();
+    } else {
+      showOverlay("click to start", StartLines);
+    }
+  }
+
+  // After the end: the page as it was before the first start, and a new instance of the program
+  // (the last one has ended its process), started at once: the click that asked is the gesture
+  // the sound needs.
+  function again() {
+    Object.assign(page, {audio: makeAudio(), messages: [], started: false, frames: 0, firstShown: {},
+                         endedStatus: null, said: null});
+    program = null;
+    startAsked = false;
+    showOverlay("loading");
+    makeProgram(start);
+  }
+
+  // A click or Enter starts the show, and once it has ended starts it again.
   function startOrAgain() {
     if (page.cannotRun) return;
     if (page.endedStatus !== null) {
-      location.reload();
+      again();
       return;
     }
     start();
@@ -236,15 +266,16 @@
         "in the browser's settings.",
     ]);
   } else {
-    const program = document.createElement("script");
-    program.src = "qelv.js";
-    program.async = true;
-    program.onerror = function () {
+    const script = document.createElement("script");
+    script.src = "qelv.js";
+    script.async = true;
+    script.onload = function () { makeProgram(offerStart); };
+    script.onerror = function () {
       cannotRun("The show's program could not be loaded.", [
         "The browser said: qelv.js did not load.",
         "Reload the page. If this stays, the site is missing qelv.js: build it again with make web.",
       ]);
     };
-    document.body.appendChild(program);
+    document.body.appendChild(script);
   }
 })();

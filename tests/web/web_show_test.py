@@ -251,6 +251,35 @@ class Live(LiveCase):
         self.assertIn("sound running", self.started_line)
         self.assertEqual([line for line in self.browser.console if line.startswith("exception: ")], [])
 
+    def test_a_click_after_the_end_watches_again_without_loading_the_page(self):
+        b = self.browser
+        b.evaluate("window.qelvSamePage = true")  # gone if the page loads anew
+        b.click(WINDOW[0] // 2, WINDOW[1] // 2)
+        again = b.wait_for_console("qelv: the show starts (sound running), again", 20)
+        self.assertIsNotNone(again, self.console())
+        deadline = time.monotonic() + 20
+        status = b.evaluate("qelvPage.status()")
+        while status["heard"] < 256 + 8 and time.monotonic() < deadline:
+            b.pump(0.1)
+            status = b.evaluate("qelvPage.status()")
+        self.assertGreaterEqual(status["heard"], 256 + 8, f"the show watched again stands still:\n{self.console()}")
+        self.assertLess(status["heard"], 2 * 256, "the show watched again did not start from its beginning")
+        self.assertGreater(status["audioFrames"], 0, "the show watched again has no sound")
+        screen = self.screenshot_now()
+        pictures.write_png(os.path.join(OPTIONS.out, "screen-Live-again.png"), screen)
+        lit, bars = lit_and_bars(screen)
+        self.assertGreater(lit, (720 // 4) * (540 // 4) * 9 // 10, "the show watched again should light the picture")
+        self.assertEqual(bars, 0)
+        self.assertTrue(b.evaluate("window.qelvSamePage === true"), "the page was loaded anew")
+        b.key("Escape", "Escape", 27)
+        deadline = time.monotonic() + 5
+        ended = []
+        while len(ended) < 2 and time.monotonic() < deadline:
+            b.pump(0.1)
+            ended = [line for line in b.console if line.startswith("qelv: the show ended")]
+        self.assertEqual(ended, ["qelv: the show ended with status 0"] * 2, self.console())
+        self.assertEqual([line for line in b.console if line.startswith("exception: ")], [])
+
     def test_the_sound_device_takes_44100_frames_a_second(self):
         # Timed by the page's own clock, read in the same call as the count, and fitted over every
         # sample after the first half second of sound: the node takes 2048 frames a call, a busy
@@ -279,19 +308,26 @@ class Live(LiveCase):
         self.assertEqual(self.tall_picture, [0, 240, 640, 480])
         screen = self.screen
         self.assertEqual((screen.width, screen.height), WINDOW)
-        lit = bars = 0
-        for y in range(0, screen.height, 4):
-            for x in range(0, screen.width, 4):
-                on = max(screen.pixel(x, y)) > 2 # the crawlers' trails are nearly black, not black
-                if 120 <= x < 840:
-                    lit += on
-                else:
-                    bars += on
+        lit, bars = lit_and_bars(screen)
         self.assertGreater(lit, (720 // 4) * (540 // 4) * 9 // 10, "the show should light the picture")
         self.assertEqual(bars, 0, "the bars beside the picture should be black")
 
     def test_escape_ends_the_show(self):
         self.check_escape()
+
+
+def lit_and_bars(screen):
+    """Of every fourth pixel of every fourth row of a 960x540 screen, how many are lit in the 4:3
+    picture (x 120 to 839) and how many in the bars beside it."""
+    lit = bars = 0
+    for y in range(0, screen.height, 4):
+        for x in range(0, screen.width, 4):
+            on = max(screen.pixel(x, y)) > 2  # the crawlers' trails are nearly black, not black
+            if 120 <= x < 840:
+                lit += on
+            else:
+                bars += on
+    return lit, bars
 
 
 class Silent(LiveCase):
