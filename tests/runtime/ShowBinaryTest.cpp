@@ -412,20 +412,25 @@ TEST_F(ShowBinary, TheWorkbenchKeepsItsPictureAndScalesItToFitTheClientArea) {
     EXPECT_EQ(run({"xdotool", "search", "--name", "^qelv( |$)", "windowsize", "%1", "900", "560"},
                   {"DISPLAY=" + display}),
               0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    ShowFrame image;
-    ASSERT_TRUE(screenshot(image, "workbench-scaled"));
+    // A loaded machine may take a while to draw the first frame at the new size: look until the
+    // picture is scaled, for up to ten seconds.
     size_t inPicture = 0, inBars = 0, beyond = 0;
-    for (int32_t y = 0; y < image.height; ++y) {
-        for (int32_t x = 0; x < image.width; ++x) {
-            const uint8_t* p = image.at(x, y);
-            const bool on    = p[0] > 4 || p[1] > 4 || p[2] > 4;
-            if (x >= 900 || y >= 560) {
-                beyond += on;
-            } else if (x >= 80 && x < 820) {
-                inPicture += on;
-            } else if (x < 74 || x >= 826) {
-                inBars += on;
+    for (int tries = 0; tries < 20 && (inPicture <= 740u * 560u / 2 || inBars != 0 || beyond != 0); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ShowFrame image;
+        ASSERT_TRUE(screenshot(image, "workbench-scaled"));
+        inPicture = inBars = beyond = 0;
+        for (int32_t y = 0; y < image.height; ++y) {
+            for (int32_t x = 0; x < image.width; ++x) {
+                const uint8_t* p = image.at(x, y);
+                const bool on    = p[0] > 4 || p[1] > 4 || p[2] > 4;
+                if (x >= 900 || y >= 560) {
+                    beyond += on;
+                } else if (x >= 80 && x < 820) {
+                    inPicture += on;
+                } else if (x < 74 || x >= 826) {
+                    inBars += on;
+                }
             }
         }
     }
