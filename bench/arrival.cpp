@@ -3,7 +3,8 @@
 // other; the warm jumps to 9:38, 12:0 and 16:0 once the show has passed them exactly (from 2:0,
 // where the jump before left it); and the memory the states kept along the whole show take, within
 // the workbench's own memory for pictures.
-// `--picture WxHxS` runs it all on a picture of that size and samples (default 640x480x1).
+// `--picture WxHxS` runs it all on a picture of that size and samples (default 640x480x1), `--keep MB`
+// with that memory for the kept pictures (default the workbench's).
 #include <benchmark/benchmark.h>
 
 #include "data/SongImage.h"
@@ -23,6 +24,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@ using WallClock = std::chrono::steady_clock;
 
 struct Bench {
     int32_t width = 640, height = 480, samples = 1;
+    int64_t keptBytes = ArrivalDefaultKeptBytes; // --keep MB
     bool started = false;
     bool passed  = false; // the whole show stepped exactly, every state kept
     std::vector<uint8_t> image;
@@ -68,7 +71,7 @@ void showAtItsStart() {
     PlayerLoad(run.image.data(), static_cast<uint32_t>(run.image.size()), &run.player);
     PlayerStart(1);
     if (first) {
-        ArrivalBegin(eglLook, ArrivalDefaultKeptBytes, &Contexts); // as the workbench keeps them
+        ArrivalBegin(eglLook, run.keptBytes, &Contexts); // as the workbench keeps them by default
     } else {
         ArrivalSongChanged();
     }
@@ -178,7 +181,9 @@ int main(int argc, char** argv) {
     // --picture WxHxS, taken before the benchmark's own options.
     std::vector<char*> rest = {argv[0]};
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
+            run.keptBytes = std::atoll(argv[++i]) << 20;
+        } else if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%dx%d", &run.width, &run.height, &run.samples) != 3) {
                 std::fprintf(stderr, "bench_arrival: --picture takes WxHxS, such as 1920x1440x4\n");
                 return 2;

@@ -27,8 +27,10 @@ using WallClock = std::chrono::steady_clock;
 // drawn, 2.2 to 2.5 ms not).
 constexpr int64_t DrawCost    = 4;
 constexpr int64_t DiscardCost = 1;
-// An exact road is taken when it costs no more than this many drawn frames beyond the fast one.
-constexpr int64_t ExactPreference = ArrivalKeepEvery;
+// An exact road is taken when it costs no more than this many drawn frames beyond the fast one: the
+// fast road draws its whole lead anyway, and an exact frame is worth half a lead more (the kept
+// pictures near the target may have been given up to the memory budget).
+constexpr int64_t ExactPreference = ArrivalLead / 2;
 // The level (of 255) that the fading quads never take the picture below where anything was drawn:
 // the picture's fill before the lead of a fast arrival.
 constexpr int32_t FloorLevel = 4;
