@@ -1,7 +1,7 @@
 // The process entry of qelv-windowed (installed as qelv-workbench), the show in a window for the
 // people working on it. Unlike the show it reads a command line (through the tools' helper): where
-// to start, which song to play, whether to follow its edits and how much to keep for jumps; then the
-// workbench runs the window.
+// to start, which song and show source to play, whether to follow their edits and how much to keep
+// for jumps; then the workbench runs the window.
 #include "platform/sdl/SdlProgramName.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/ToolFiles.h"
@@ -16,7 +16,7 @@ namespace {
 std::string usage(const std::string& name) {
     std::string text =
         "usage: " + name +
-        " [--from ORDER:ROW] [--song FILE|DIR] [--watch] [--paused] [--keep MB]\n"
+        " [--from ORDER:ROW] [--song FILE|DIR] [--show DIR] [--watch] [--paused] [--keep MB]\n"
         "Runs the show in a window, frame by frame as the capture tool renders it (60 a second), with its\n"
         "sound, the picture scaled to fit the window. The title bar tells the song position, frames a\n"
         "second (or paused) and the show clock; messages, the help and a timeline are drawn over the\n"
@@ -26,7 +26,9 @@ std::string usage(const std::string& name) {
         "                    run fast, the last four seconds of them drawn (the picture says \"settling\"\n"
         "                    until an exact replay has caught it up, while paused)\n"
         "  --song FILE|DIR   play a song image, or a song source folder (as data/song) compiled here\n"
-        "  --watch           read the --song again, by itself, whenever one of its files changes\n"
+        "  --show DIR        draw the show source in DIR (as data/show), checked against the song\n"
+        "  --watch           read the --song and --show again, by themselves, whenever one of their\n"
+        "                    source files changes (not dotfiles, swap files or backups beside them)\n"
         "  --paused          stand still at the start, as after Space\n"
         "  --keep MB         memory for the pictures kept as the show passes (default " +
         std::to_string(WorkbenchDefaultKeptMegabytes) +
@@ -62,6 +64,8 @@ int main(int argc, char** argv) {
             std::string path;
             songGiven    = line.text(path);
             options.song = SongAt(path);
+        } else if (line.is("--show")) {
+            line.text(options.show);
         } else if (line.is("--watch")) {
             options.watch = line.flag();
         } else if (line.is("--paused")) {
@@ -75,8 +79,8 @@ int main(int argc, char** argv) {
             line.unknown();
         }
     }
-    if (!line.helpAsked() && !line.failed() && options.watch && !songGiven) {
-        line.fail("--watch follows the files of a --song");
+    if (!line.helpAsked() && !line.failed() && options.watch && !songGiven && options.show.empty()) {
+        line.fail("--watch follows the files of a --song or a --show");
     }
     if (const int status = line.finish(); status >= 0) {
         return status;
@@ -87,9 +91,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return FileStatus;
     }
-    if (!CheckWorkbenchStart(image, options.from, error)) {
+    ShowSource show;
+    if (!options.show.empty() && !ReadWorkbenchShow(options.show, image, show, error)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        return FileStatus;
+    }
+    const ShowSource* source = options.show.empty() ? nullptr : &show;
+    if (!CheckWorkbenchStart(image, options.from, source, error)) {
         line.fail("--from " + error);
         return line.finish();
     }
-    return WorkbenchMain(options, std::move(image));
+    return WorkbenchMain(options, std::move(image), source);
 }

@@ -48,6 +48,7 @@ struct SdlShell {
     void (*overlay)(int32_t width, int32_t height); // drawn over the shown picture, or null
     SDL_GLContext overlayContext;                   // the overlay's own, made at its first drawing
     SDL_GLContext secondContext;                    // sharing the show's objects, or null
+    bool keyShifted;                                // Shift held with the key being delivered
 };
 
 SdlShell shell = {};
@@ -225,6 +226,7 @@ void translate(const SDL_Event& event) {
         deliver(PlatformClose, 0, 0);
         break;
     case SDL_KEYDOWN:
+        shell.keyShifted = (event.key.keysym.mod & KMOD_SHIFT) != 0;
         deliver(PlatformKeyDown, keyCode(event.key.keysym.sym), event.key.repeat != 0 ? 1 : 0);
         break;
     case SDL_WINDOWEVENT:
@@ -495,6 +497,10 @@ void sdlUseContext(bool second) {
     PlatformWindow& window = shell.window;
     SDL_GL_MakeCurrent(window.sdl,
                        second && shell.secondContext != nullptr ? shell.secondContext : window.context);
+}
+
+bool sdlKeyShifted() {
+    return shell.keyShifted;
 }
 
 void* sdlGlLookUp(const char* name) {

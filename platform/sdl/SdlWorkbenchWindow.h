@@ -17,5 +17,8 @@ void sdlSetOverlay(void (*draw)(int32_t windowWidth, int32_t windowHeight));
 bool sdlFreshSecondContext();
 // Makes the show's context (or the second, when second is set and there is one) current.
 void sdlUseContext(bool second);
+// Whether Shift was held with the key whose PlatformKeyDown is being delivered (the key codes are the
+// unshifted keys').
+bool sdlKeyShifted();
 // Looks up a GL entry point.
 void* sdlGlLookUp(const char* name);

@@ -6,9 +6,13 @@
 // caught it up to that very frame; a jump back to a passed order's start shows the capture tool's
 // frame at once; keys pressed during a jump are all applied; a step back and on is the same frame;
 // the overlay shows in the window and never in the picture; a pause holds song, picture and
-// silence; L holds the music in its order; R plays an edited song from the next row, goes on from
-// the nearest order when the edit shortened the order list, and shows an empty picture with the
-// reason where nothing of the show is active; a source error keeps the old song playing.
+// silence; L holds the music in its order; R plays an edited song from the next row, its notes ringing
+// on, goes on from the nearest order when the edit shortened the order list, and shows an empty
+// picture with the reason where nothing of the show is active; a source error keeps the old song
+// playing; --watch passes over an editor's swap file and reads a save once, the sound going on as if
+// nothing had been read; an edited colour of a show source shows in the very next frame after R, and
+// Enter replays the edited show to the capture tool's frame for it; the digit keys leave exactly the
+// channels they name out of the sound.
 #include "data/SongImage.h"
 #include "music/AudioOutput.h"
 #include "music/ModulePlayer.h"
@@ -20,6 +24,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/XServer.h"
 #include "tools/song/SongCompiler.h"
+#include "tools/song/SongSwap.h"
 
 #include <gtest/gtest.h>
 
@@ -78,11 +83,13 @@ bool before(const Where& a, int32_t order, int32_t row) {
 // The song as the capture tool mixes it, from 1:0 frame by frame, from the frame after the first one
 // at a position on: what the window plays once it has arrived there (the frame it shows has had its
 // sound).
-std::vector<int16_t> showSongFrom(const std::vector<uint8_t>& image, SongPos at, size_t values) {
+std::vector<int16_t> showSongFrom(const std::vector<uint8_t>& image, SongPos at, size_t values,
+                                  uint32_t muted = 0) {
     std::vector<uint8_t> copy = image;
     auto record               = std::make_unique<ModulePlayer>();
     PlayerLoad(copy.data(), static_cast<uint32_t>(copy.size()), record.get());
     PlayerStart(1);
+    PlayerMuteChannels(muted);
     ShowSteps steps; // the clock is not this one's
     std::vector<int32_t> mix(2 * (AudioFrameRate / ShowStepDefaultFps + 1));
     for (bool arrived = false; !arrived; ++steps.frame) {
@@ -115,6 +122,56 @@ std::vector<int16_t> songFrom(const std::vector<uint8_t>& image, int32_t order, 
     return pcm;
 }
 
+// The song from 1:0, with another put under it at the row boundary before a row (as R swaps it in):
+// the rows from there on are edited's, the notes ringing go on.
+std::vector<int16_t> songSwappedAt(const std::vector<uint8_t>& image, const std::vector<uint8_t>& edited,
+                                   SongPos row, size_t values) {
+    std::vector<uint8_t> copy = image, editedCopy = edited;
+    auto fresh = std::make_unique<ModulePlayer>();
+    PlayerLoad(editedCopy.data(), static_cast<uint32_t>(editedCopy.size()), fresh.get());
+    auto record = std::make_unique<ModulePlayer>();
+    PlayerLoad(copy.data(), static_cast<uint32_t>(copy.size()), record.get());
+    PlayerStart(1);
+    const uint16_t before = SongPosPack({row.order, row.row - 1});
+    std::vector<int32_t> mix(values + 256);
+    bool swapped = false;
+    for (size_t done = 0; done < values;) {
+        int32_t n = 128;
+        if (!swapped && PlayerPosition() == before) {
+            n = FramesBeforeRowBoundary(*record, n);
+            if (n == 0) {
+                SwapSongAtRowBoundary(*record, *fresh);
+                swapped = true;
+                continue;
+            }
+        }
+        PlayerMix(n, mix.data() + done);
+        done += 2 * static_cast<size_t>(n);
+    }
+    EXPECT_TRUE(swapped) << "the song never came to " << row.order << ":" << row.row;
+    std::vector<int16_t> pcm(values);
+    ClipToPcm16(mix.data(), pcm.data(), static_cast<uint32_t>(values));
+    return pcm;
+}
+
+// The most values of played, from its first sound on, that equal expected from some place on.
+size_t longestMatch(const std::vector<int16_t>& played, const std::vector<int16_t>& expected) {
+    const size_t p = firstSoundFrom(played);
+    size_t best    = 0;
+    for (size_t d = 0; p + 1 < played.size() && d + 1 < expected.size(); ++d) {
+        if (expected[d] != played[p] || expected[d + 1] != played[p + 1]) {
+            continue;
+        }
+        size_t same = 0;
+        while (p + same < played.size() && d + same < expected.size() &&
+               played[p + same] == expected[d + same]) {
+            ++same;
+        }
+        best = std::max(best, same);
+    }
+    return best;
+}
+
 // Values of played, from its first sound on, that equal expected from its first sound on.
 size_t sameFromFirstSound(const std::vector<int16_t>& played, const std::vector<int16_t>& expected) {
     const size_t p = firstSoundFrom(played), e = firstSoundFrom(expected);
@@ -132,12 +189,34 @@ size_t soundBytes(const std::string& file) {
     return missing ? 0 : static_cast<size_t>(bytes);
 }
 
-// A copy of the show's song source to edit, in a folder of its own.
-std::string songSourceCopy(const std::string& name) {
+// A copy of the show's song source (or another folder of data/) to edit, in a folder of its own.
+std::string songSourceCopy(const std::string& name, const std::string& of = "song") {
     const std::string folder = path(name);
     fs::remove_all(folder);
-    fs::copy(std::string(QELV_SOURCE_DIR) + "/data/song", folder, fs::copy_options::recursive);
+    fs::copy(std::string(QELV_SOURCE_DIR) + "/data/" + of, folder, fs::copy_options::recursive);
     return folder;
+}
+
+// The line number (from 1) of the first line of a file that begins with start, 0 for none.
+int32_t lineOf(const std::string& file, const std::string& start) {
+    std::istringstream lines(readWholeFile(file));
+    int32_t number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        if (line.rfind(start, 0) == 0) {
+            return number;
+        }
+    }
+    return 0;
+}
+
+// How many times text stands in the window's stderr.
+size_t timesSaid(const std::string& log, const std::string& text) {
+    size_t times = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+        ++times;
+    }
+    return times;
 }
 
 // Replaces the first line of a file that begins with start.
@@ -158,13 +237,16 @@ constexpr int32_t StateBoxLeft = 0, StateBoxTop = 440, StateBoxWidth = 320, Stat
 struct CaptureRun {
     std::string png;
     pid_t pid = -1;
-    explicit CaptureRun(const std::string& at) {
+    explicit CaptureRun(const std::string& at, const std::string& show = "") {
         std::string name     = at;
         name[name.find(':')] = '-';
-        png                  = path("capture-" + name + ".png");
+        png                  = path("capture-" + name + (show.empty() ? "" : "-show") + ".png");
         std::remove(png.c_str());
-        pid = spawnChild({captureToolPath(), "--at", at, "--png", png}, {RasterizerThreads},
-                         {.log = png + ".log"});
+        std::vector<std::string> args = {captureToolPath(), "--at", at, "--png", png};
+        if (!show.empty()) {
+            args.insert(args.end(), {"--show", show});
+        }
+        pid = spawnChild(args, {RasterizerThreads}, {.log = png + ".log"});
     }
     ShowFrame frame() {
         ShowFrame f;
@@ -549,7 +631,7 @@ TEST_F(Workbench, LHoldsTheMusicInItsOrderForTwoPassesAndLetsGoAgain) {
     endWithEscape();
 }
 
-TEST_F(Workbench, RPlaysTheEditedSongFromTheNextRow) {
+TEST_F(Workbench, RPlaysTheEditedSongFromTheNextRowItsNotesRingingOn) {
     const std::string source = songSourceCopy("edit-song");
     const std::string sound  = path("edit.raw");
     start({"--song", source, "--from", "2:8", "--paused"}, path("edit.log"), sound);
@@ -575,11 +657,14 @@ TEST_F(Workbench, RPlaysTheEditedSongFromTheNextRow) {
     const std::vector<int16_t> newSong  = songFrom(edited, 2, 9, played.size());
     const std::vector<int16_t> oldSong  = songFrom(original, 2, 9, played.size());
     EXPECT_LT(sameFromFirstSound(newSong, oldSong), size_t{2} * 5423) << "the edit changes row 9";
-    // What played is the edited song, from the first sound of row 9 on, all of it (but the device's
-    // last, partial writes).
+    // What played is the song from where it stood in row 8, the edited song from row 9 on, the notes
+    // of row 8 ringing into it: all of it (but the device's last, partial writes), and not the old
+    // song all along.
     const size_t sounding = played.size() - firstSoundFrom(played);
     EXPECT_GT(sounding, size_t{2} * 44100 / 2);
-    EXPECT_GE(sameFromFirstSound(played, newSong) + 2 * 2048, sounding);
+    const size_t values = 2 * 44100 * 20;
+    EXPECT_GE(longestMatch(played, songSwappedAt(original, edited, {2, 9}, values)) + 2 * 2048, sounding);
+    EXPECT_LT(longestMatch(played, showSongFrom(original, {1, 0}, values)) + 2 * 44100 / 4, sounding);
 }
 
 TEST_F(Workbench, AnEditEndingTheOrderListGoesOnFromTheNearestOrderAndThenShowsWhyNothingIsDrawn) {
@@ -664,13 +749,181 @@ TEST_F(Workbench, ASourceErrorKeepsTheOldSongPlayingAndNamesItsFileAndLine) {
     EXPECT_GT(static_cast<double>(same) / (2 * 44100), broken - 0.5);
 }
 
+TEST_F(Workbench, AWatchedFolderPassesOverSwapFilesAndReadsASaveOnceTheSoundGoingOnUnchanged) {
+    const std::string source = songSourceCopy("watched-song");
+    const std::string sound  = path("watched.raw");
+    start({"--song", source, "--watch", "--from", "2:0"}, path("watched.log"), sound);
+    runningAtOrPast(2, 2);
+    const std::string read = "read " + source + " again";
+    // An editor's swap file, a backup and an autosave beside the pattern: nothing is read.
+    for (const char* name :
+         {"patterns/.pattern-04.txt.swp", "patterns/pattern-04.txt~", "patterns/#pattern-04.txt#"}) {
+        std::ofstream(source + "/" + name, std::ios::binary) << "not a pattern at all";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600)); // three looks of the watch
+    EXPECT_EQ(timesSaid(readWholeFile(logFile), source), 0u) << readWholeFile(logFile);
+    // A burst of saves of the pattern, as it was: read once, and the song goes on as if it had not been.
+    const std::string pattern = source + "/patterns/pattern-04.txt";
+    const std::string kept    = readWholeFile(pattern);
+    for (int save = 0; save < 3; ++save) {
+        std::ofstream(pattern, std::ios::binary) << kept;
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    saidWhen(read, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    EXPECT_EQ(timesSaid(readWholeFile(logFile), read), 1u) << readWholeFile(logFile);
+    playedOn(sound, soundBytes(sound), 0.5);
+    endWithEscape();
+
+    const std::vector<int16_t> played = readPcm16(sound);
+    SongImageMake();
+    const std::vector<uint8_t> image = {SongImage, SongImage + SongImageSize};
+    const size_t sounding            = played.size() - firstSoundFrom(played);
+    EXPECT_GT(sounding, size_t{2} * 44100 * 3);
+    EXPECT_GE(sameFromFirstSound(played, showSongFrom(image, {2, 0}, played.size())) + 2 * 2048, sounding)
+        << "the sound around the reading differs from the song played on";
+}
+
+TEST_F(Workbench, AnEditedColourShowsInTheNextFrameAfterRAndEnterReplaysItToTheCaptureToolsFrame) {
+    const std::string show    = songSourceCopy("edited-show", "show");
+    const std::string colours = show + "/colours.txt";
+    start({"--show", show, "--from", "2:24", "--paused"}, path("edited-show.log"));
+    const Where shown        = whereIn(exactAt(2, 24, 120));
+    const ShowFrame original = screenshot();
+    ASSERT_NE(shotPath.find("qelv-2-24-0.png"), std::string::npos) << shotPath;
+
+    // A mistake: named by file and line, the show drawn on as it was.
+    const int32_t stillLine = lineOf(colours, "still ");
+    replaceLine(colours, "still ", "still           0       1       0       1.7");
+    ASSERT_TRUE(xserver.press("r"));
+    saidWhen("colours.txt:" + std::to_string(stillLine) + ": ", 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ShowFrame mistaken;
+    ASSERT_TRUE(xserver.grab(mistaken, "640x480", path("window-show-mistake.png")));
+    // The mistake in the picture's upper part, in the overlay's warning colour (1, 0.55, 0.45).
+    const auto warned = [](const ShowFrame& window) {
+        size_t pixels = 0;
+        for (size_t i = 0; i < size_t{640} * 200 * 3; i += 3) {
+            pixels += window.rgb[i] >= 250 && std::abs(window.rgb[i + 1] - 140) <= 2 &&
+                      std::abs(window.rgb[i + 2] - 115) <= 2;
+        }
+        return pixels;
+    };
+    EXPECT_GT(warned(mistaken), 500u) << "the mistake is not shown in the picture";
+    EXPECT_EQ(whereIn(xserver.title("^qelv")).state.find("edited"), std::string::npos);
+    // The frame before, then the edit read: the next frame, the same one again, drawn in green.
+    ASSERT_TRUE(xserver.press("comma"));
+    titleWhen([&](const std::string& title) {
+        const Where w = whereIn(title);
+        return w.paused && w.seconds < shown.seconds - 0.5 / 60.0;
+    });
+    replaceLine(colours, "still ", "still           0       1       0       0.7");
+    CaptureRun capture("2:24", show);
+    ASSERT_TRUE(xserver.press("r"));
+    saidWhen("read " + show + " again", 10);
+    const Where edited = whereIn(titleWhen([&](const std::string& title) {
+        const Where w = whereIn(title);
+        return w.paused && w.seconds > shown.seconds - 0.5 / 60.0;
+    }));
+    EXPECT_NEAR(edited.seconds, shown.seconds, 0.0001) << "R drew the next frame";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ShowFrame mended;
+    ASSERT_TRUE(xserver.grab(mended, "640x480"));
+    EXPECT_EQ(warned(mended), 0u) << "the mistake is still shown";
+    EXPECT_NE(edited.state.find("edited: not replayed"), std::string::npos) << edited.state;
+    const ShowFrame after = screenshot();
+    EXPECT_NE(shotPath.find("qelv-2-24-0.png"), std::string::npos) << shotPath;
+    // The still words' pixels turn green; nothing else of the frame changes.
+    size_t greener = 0, elsewhere = 0;
+    for (size_t i = 0; i + 2 < after.rgb.size(); i += 3) {
+        const int32_t y = static_cast<int32_t>(i / 3 / 640);
+        const bool same = after.rgb[i] == original.rgb[i] && after.rgb[i + 1] == original.rgb[i + 1] &&
+                          after.rgb[i + 2] == original.rgb[i + 2];
+        greener += after.rgb[i + 1] > original.rgb[i + 1] + 40 && after.rgb[i] + 40 < original.rgb[i];
+        elsewhere += !same && (y < 190 || y >= 360);
+    }
+    EXPECT_GT(greener, 5000u) << "the words are not drawn in the edited colour";
+    EXPECT_EQ(elsewhere, 0u) << "pixels away from the words changed";
+
+    // Enter: the edited show replayed up to the frame, the capture tool's for the edited source.
+    ASSERT_TRUE(xserver.press("Return"));
+    titleWhen([](const std::string& title) {
+        return whereIn(title).shown && whereIn(title).state.find("edited") == std::string::npos;
+    });
+    exactAt(2, 24, 300);
+    saidWhen("arrived at 2:24 (frame 650)", 10);
+    const ShowFrame expected          = capture.frame();
+    const PictureDifference inPicture = pictureDifference(screenshot().rgb, expected.rgb, 3);
+    EXPECT_EQ(inPicture.pixels, 0u)
+        << "the picture differs from the capture tool's frame of the edited show: " << inPicture;
+    std::remove(shotPath.c_str());
+    endWithEscape();
+}
+
+TEST_F(Workbench, TheDigitKeysLeaveOutOfTheSoundExactlyTheChannelsTheyName) {
+    const std::string sound = path("mute.raw");
+    start({"--from", "2:16"}, path("mute.log"), sound);
+    runningAtOrPast(2, 18);
+    // Each key, the state the title then shows, and the channels left out after it.
+    struct Step {
+        const char* keys;
+        const char* state;
+        uint32_t muted;
+    };
+    const uint32_t all = 0xFF;
+    const Step steps[] = {
+        {"3", "mute 3", 1u << 2},
+        {"shift+5", "solo 5", all & ~(1u << 4)},
+        {"s 2", "solo 2", all & ~(1u << 1)},
+        {"0", "", 0},
+    };
+    for (const Step& step : steps) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ASSERT_TRUE(xserver.press(step.keys));
+        titleWhen([&](const std::string& title) {
+            const Where w = whereIn(title);
+            return w.shown && (step.state[0] == 0 ? w.state.find("mute") == std::string::npos &&
+                                                        w.state.find("solo") == std::string::npos
+                                                  : w.state.find(step.state) != std::string::npos);
+        });
+    }
+    playedOn(sound, soundBytes(sound), 0.7);
+    endWithEscape();
+
+    // The sound: the song as the show plays it with nothing left out, then with each step's channels
+    // left out from some moment on, in turn, to the end, and nothing else.
+    const std::vector<int16_t> played = readPcm16(sound);
+    SongImageMake();
+    const std::vector<uint8_t> image          = {SongImage, SongImage + SongImageSize};
+    std::vector<std::vector<int16_t>> renders = {showSongFrom(image, {2, 16}, played.size())};
+    for (const Step& step : steps) {
+        renders.push_back(showSongFrom(image, {2, 16}, played.size(), step.muted));
+    }
+    const size_t p = firstSoundFrom(played), e = firstSoundFrom(renders[0]);
+    size_t current = 0, mismatches = 0, compared = 0;
+    for (size_t i = 0; p + i + 2 * 2048 < played.size() && e + i < renders[0].size(); ++i, ++compared) {
+        const int16_t value = played[p + i];
+        if (value == renders[current][e + i]) {
+            continue;
+        }
+        if (current + 1 < renders.size() && value == renders[current + 1][e + i]) {
+            ++current;
+            continue;
+        }
+        ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0u) << "of " << compared << " values, at step " << current;
+    EXPECT_EQ(current, renders.size() - 1) << "the steps heard";
+}
+
 TEST(WorkbenchHelp, ListsEveryKey) {
     const std::string out = path("help.txt");
     ASSERT_EQ(std::system((Windowed + " --help > '" + out + "' 2>&1").c_str()), 0);
     const std::string help = readWholeFile(out);
     for (const char* key :
-         {"Space", ". and ,", "Left, Right", "Home", "PgUp, PgDn", "Up, Down", "G ", "L ", "R ", "P ", "Tab",
-          "H, F1", "Escape", "--from", "--song", "--watch", "--paused", "--keep"}) {
+         {"Space", ". and ,", "Left, Right", "Home",   "PgUp, PgDn", "Up, Down", "G ",     "L ",
+          "R ",    "P ",      "Tab",         "H, F1",  "Escape",     "Enter",    "1 to 8", "Shift+digit",
+          "0 ",    "--from",  "--song",      "--show", "--watch",    "--paused", "--keep"}) {
         EXPECT_NE(help.find(key), std::string::npos) << key << " is not in --help:\n" << help;
     }
 }

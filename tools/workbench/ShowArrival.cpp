@@ -3,7 +3,6 @@
 // the exact replay that catches a settling picture up, in a GL context of its own.
 #include "tools/workbench/ShowArrival.h"
 
-#include "data/ShowScript.h"
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
 #include "runtime/ShowDispatch.h"
@@ -82,12 +81,13 @@ struct Arrival {
     KeptPicture replayPicture;  // drawn into by the replay in its own context
     ArrivalPoll poll = nullptr; // the caller's, while the replay runs
     std::vector<uint8_t> compared[2];
+    RowSwap swap; // the show's player's, not yet made
 };
 
 Arrival arrival;
 
 bool activeKind(const SceneKind& kind, SongPos at) {
-    for (const ScriptEntry* entry = ShowScript; entry->kind != nullptr; ++entry) {
+    for (const ScriptEntry* entry = ShowActiveScript(); entry->kind != nullptr; ++entry) {
         if (entry->kind == &kind && ScriptEntryActive(*entry, at.order, at.row)) {
             return true;
         }
@@ -423,6 +423,36 @@ void ArrivalSongChanged() {
     ArrivalLeaveRoad();
 }
 
+void ArrivalSwapSong(const RowSwap& swap) {
+    arrival.swap = swap;
+}
+
+const RowSwap& ArrivalPendingSwap() {
+    return arrival.swap;
+}
+
+void ArrivalScriptEdited() {
+    ArrivalLeaveRoad();
+    plan();
+}
+
+void ArrivalShowChanged(const std::function<void()>& replace) {
+    Kept& first = arrival.kept.front();
+    restoreFrom(first);
+    arrival.swap = {};
+    replace();
+    for (size_t i = 1; i < arrival.kept.size(); ++i) {
+        DropPicture(arrival.kept[i].picture);
+    }
+    arrival.kept.resize(1);
+    dropJob();
+    arrival.exact  = true; // the first frame clears the picture
+    arrival.onRoad = true;
+    newRun();
+    keepInto(first, false);
+    plan();
+}
+
 const ShowPlan& ArrivalPlan() {
     return arrival.plan;
 }
@@ -457,7 +487,7 @@ ArrivalStepped ArrivalStep(bool draw) {
         arrival.exact          = true; // the frame began with a clear of the whole picture
         arrival.pictureUnknown = false;
     }
-    ShowStepMix(arrival.steps, nullptr);
+    MixFrameSwapping(arrival.steps, nullptr, arrival.swap);
     ShowStepNext(arrival.steps);
     keepIfDue();
     return drawn == 0 ? ArrivalStepped::NothingActive : ArrivalStepped::Drawn;
@@ -467,6 +497,7 @@ bool ArriveAt(int64_t target, ArrivalMode mode, ArrivalPoll poll) {
     const int64_t last = PlanFrames(arrival.plan) - 1;
     target             = target < 0 ? 0 : target > last ? last : target;
     PlayerUse(arrival.player);
+    arrival.swap = {}; // the show is put back on the capture's road, with the song in use
 
     // The exact road: from the latest exact state, or on from where the show stands when that is
     // nearer.

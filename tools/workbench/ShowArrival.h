@@ -15,9 +15,11 @@
 #pragma once
 
 #include "platform/gl/PictureFramebuffer.h"
+#include "tools/workbench/RowSwap.h"
 #include "tools/workbench/ShowPlan.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 inline constexpr int64_t ArrivalKeepEvery = 30;  // frames between two states kept in passing (0.5 s)
@@ -75,6 +77,22 @@ bool ArrivalBegin(GlProcLoader load, int64_t budgetBytes, const ArrivalContexts*
 // kept goes, the first frame's scenes are kept with the new song's player, the song is planned anew.
 // The show itself stays where it is, off the capture's road.
 void ArrivalSongChanged();
+// The song in use is put under the show's player at the first row boundary from swap.frame on, as
+// the sound's copy of it does (the record swap.fresh names must stay alive until then). An arrival
+// forgets a swap not yet made.
+void ArrivalSwapSong(const RowSwap& swap);
+// The swap not yet made by the show's player (frame -1 when none is due).
+const RowSwap& ArrivalPendingSwap();
+// The script the show walks was replaced between two frames (ShowUseScript) by one whose records
+// carry the run-time state of the old ones: the show goes on with it off the capture's road and the
+// plan is made anew for the new script's end. The states kept are the old records' until
+// ArrivalShowChanged: no arrival before it.
+void ArrivalScriptEdited();
+// Every state kept goes, and the show's first frame is made anew for another script and its
+// records: with the script of the states kept still active, the first frame's state is put back,
+// `replace` makes the other script active and runs the inits its records need before the first
+// frame, and the first frame is kept again. The show then stands at its first frame, for ArriveAt.
+void ArrivalShowChanged(const std::function<void()>& replace);
 // The plan of the song in use.
 const ShowPlan& ArrivalPlan();
 // The next frame the show draws (the picture holds the one before).

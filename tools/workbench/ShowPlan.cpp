@@ -2,7 +2,6 @@
 // before each frame's sound, and the look-ups along the frames.
 #include "tools/workbench/ShowPlan.h"
 
-#include "data/ShowScript.h"
 #include "music/ModulePlayer.h"
 #include "music/Player.h"
 #include "runtime/ShowDispatch.h"
@@ -16,7 +15,7 @@ namespace {
 constexpr int64_t MostFrames = int64_t{ShowStepDefaultFps} * 3600; // an hour
 
 bool endsShow(SongPos at) {
-    for (const ScriptEntry* entry = ShowScript; entry->kind != nullptr; ++entry) {
+    for (const ScriptEntry* entry = ShowActiveScript(); entry->kind != nullptr; ++entry) {
         if (entry->kind == &SceneEnd && ScriptEntryActive(*entry, at.order, at.row)) {
             return true;
         }

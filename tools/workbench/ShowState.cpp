@@ -1,11 +1,12 @@
-// Keeping and restoring the show's state: the params records found by walking the show script (each
-// kind with a record of its own type), the scenes' records through their accessors, and the GL state
-// read back with glGet and set again. The glow texture's name is the blob scene's state like the rest:
-// a state from before it was made lets the next bind make it anew, with the same side effects on the
-// GL state as the first time (the one made before stays, for the states kept after it).
+// Keeping and restoring the show's state: the params records found by walking the script the show
+// walks (the built-in one or a loaded source's, ShowActiveScript; each kind with a record of its own
+// type), the scenes' records through their accessors, and the GL state read back with glGet and set
+// again. The glow texture's name is the blob scene's state like the rest: a state from before it was
+// made lets the next bind make it anew, with the same side effects on the GL state as the first time
+// (the one made before stays, for the states kept after it).
 #include "tools/workbench/ShowState.h"
 
-#include "data/ShowScript.h"
+#include "runtime/ShowDispatch.h"
 #include "scenes/SceneDots.h"
 
 #include "platform/gl/GlHeaders.h"
@@ -18,12 +19,13 @@ namespace {
 
 // Every params record of the script once, in script order, with its kind.
 template <typename Visit> void forEachRecord(Visit&& visit) {
-    for (const ScriptEntry* entry = ShowScript; entry->kind != nullptr; ++entry) {
+    const ScriptEntry* const script = ShowActiveScript();
+    for (const ScriptEntry* entry = script; entry->kind != nullptr; ++entry) {
         if (entry->params == nullptr) {
             continue;
         }
         bool seen = false;
-        for (const ScriptEntry* before = ShowScript; before != entry && !seen; ++before) {
+        for (const ScriptEntry* before = script; before != entry && !seen; ++before) {
             seen = before->params == entry->params;
         }
         if (!seen) {
@@ -34,7 +36,7 @@ template <typename Visit> void forEachRecord(Visit&& visit) {
 
 [[noreturn]] void unknownRecord(const ScriptEntry& entry) {
     std::fprintf(stderr, "qelv: the show state does not know the record of script entry %d\n",
-                 static_cast<int>(&entry - ShowScript) + 1);
+                 static_cast<int>(&entry - ShowActiveScript()) + 1);
     std::abort();
 }
 

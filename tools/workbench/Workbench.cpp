@@ -2,7 +2,10 @@
 // size, the arrival at the start position, and then the show in real time frame by frame as the
 // capture tool renders it, each frame drawn as its sound is heard (WorkbenchSound.h), with its keys.
 // Keys pressed during a jump wait, in order, and moving keys move on from the jump's target. While
-// paused with a settling picture, the exact replay catches it up.
+// paused with a settling picture, the exact replay catches it up. A show source given is drawn from
+// records loaded here (tools/show/LoadedShow.h); read again, its edit is drawn from the next frame
+// on with the run-time state carried over, off the capture's road ("edited: not replayed") until an
+// arrival replays the edited show from its start.
 #include "tools/workbench/Workbench.h"
 
 #include "data/ShowScript.h"
@@ -18,9 +21,15 @@
 #include "runtime/ShowDispatch.h"
 #include "runtime/ShowMain.h"
 #include "runtime/ShowStep.h"
+#include "scenes/SceneBlobs.h"
+#include "scenes/SceneDots.h"
 #include "scenes/SceneEnd.h"
+#include "scenes/SceneField.h"
 #include "tools/common/ToolFiles.h"
+#include "tools/show/LoadedShow.h"
+#include "tools/show/SourceWatch.h"
 #include "tools/song/ImageReader.h"
+#include "tools/song/SongSwap.h"
 #include "tools/workbench/ShowArrival.h"
 #include "tools/workbench/WorkbenchMoves.h"
 #include "tools/workbench/WorkbenchOverlay.h"
@@ -45,7 +54,12 @@ const char* const WorkbenchKeys[] = {
     "Up, Down     8 rows back or on",
     "G            go to a position typed (ORDER:ROW) or a script entry's number",
     "L            hold the music in its order (again: let go)",
-    "R            read the song again and play it from the next row",
+    "R            read the song and the show again: the song from the next row, the show from the",
+    "             next frame on (\"edited: not replayed\" until Enter or a jump)",
+    "Enter        replay the edited show and song up to the frame shown",
+    "1 to 8       leave a channel out of the sound, or take it back (the show never mutes)",
+    "Shift+digit  that channel alone (also S, then the digit); again: every channel",
+    "0            every channel",
     "P            write the picture as a PNG named by its position",
     "Tab          the timeline: orders, script entries, kept states",
     "H, F1        this help",
@@ -76,7 +90,6 @@ struct Bench {
     PlatformWindow* window = nullptr;
     std::vector<uint8_t> pristine;      // the song as read, for the plan and the next reading
     std::vector<uint8_t> playing;       // the copy the show's player decodes and plays
-    std::vector<uint8_t> retired;       // the one before the last reading, until nothing plays it
     std::unique_ptr<ModulePlayer> show; // the show's player (on the heap: the record's defaults are not zero)
     bool device           = false;      // a sound device plays
     bool paused           = true;
@@ -91,7 +104,19 @@ struct Bench {
     bool help = false, timeline = false, prompt = false;
     std::string typed;
     std::vector<Note> notes;
-    std::string error; // of the last reading of the song, shown until one succeeds
+    std::string error; // of the last reading of the sources, shown until one succeeds
+    // The show source's records, when one is given: those the kept states hold, and the edited ones
+    // drawn since a reading (null while none is), carrying the run-time state over.
+    std::unique_ptr<LoadedShow> replayed, edited;
+    std::vector<const SceneKind*> initialised; // the scene kinds whose init has run in this process
+    bool songEdited = false;                   // the song read again since the last arrival
+    // The song swapped in at a row boundary: the record its image was loaded into (for the swap's
+    // tables), and the images of earlier songs, until nothing plays from them.
+    std::unique_ptr<ModulePlayer> swapped;
+    std::vector<std::vector<uint8_t>> formerImages;
+    std::unique_ptr<SourceWatch> sources; // --watch over the source folders
+    uint32_t muted               = 0;     // channels left out of the sound, bit c for channel c
+    bool soloNext                = false; // S was pressed: the next digit solos
     bool progress                = false;
     ArrivalProgress lastProgress = {};
     std::string progressTo;
@@ -107,6 +132,50 @@ struct Bench {
 };
 
 Bench bench;
+
+// Shift with a digit key, as queued.
+constexpr int64_t ShiftedKey = int64_t{1} << 20;
+constexpr int32_t MostMuted  = 8; // channels the digit keys reach
+
+LoadedShow* liveShow() {
+    return bench.edited ? bench.edited.get() : bench.replayed.get();
+}
+
+// The name the timeline gives a script entry.
+std::string entryName(const ScriptEntry& entry) {
+    if (LoadedShow* show = liveShow()) {
+        return show->entryName(static_cast<size_t>(&entry - show->script()));
+    }
+    return ShowEntryName(entry);
+}
+
+// The kinds whose init takes its work buffers (run once in a process): the others only set their
+// records up and run again for a record made anew.
+bool initTakesBuffers(const SceneKind* kind) {
+    return kind == &SceneBlobs || kind == &SceneField || kind == &SceneDots;
+}
+
+bool initialised(const SceneKind* kind) {
+    for (const SceneKind* k : bench.initialised) {
+        if (k == kind) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Runs the init of every kind of the script not yet initialised in this process, and when records is
+// set, the inits that set records up for the others too.
+void initScript(const ScriptEntry* script, bool records) {
+    for (const ScriptEntry* entry = script; entry->kind != nullptr; ++entry) {
+        if (!initialised(entry->kind)) {
+            entry->kind->init(entry->params);
+            bench.initialised.push_back(entry->kind);
+        } else if (records && !initTakesBuffers(entry->kind)) {
+            entry->kind->init(entry->params);
+        }
+    }
+}
 
 std::string positionText(SongPos p) {
     return std::to_string(p.order) + ":" + std::to_string(p.row);
@@ -138,7 +207,7 @@ void planTimeline() {
     std::vector<int64_t> laneEnds;
     const SceneKind* kinds[16] = {};
     int32_t kindCount          = 0;
-    for (const ScriptEntry* entry = ShowScript; entry->kind != nullptr; ++entry) {
+    for (const ScriptEntry* entry = ShowActiveScript(); entry->kind != nullptr; ++entry) {
         const int64_t first = PlanEntryStart(plan, *entry);
         if (first < 0) {
             continue;
@@ -164,7 +233,7 @@ void planTimeline() {
         if (kind == kindCount && kindCount < 16) {
             kinds[kindCount++] = entry->kind;
         }
-        bench.bars.push_back({first, last, static_cast<int32_t>(lane), kind, ShowEntryName(*entry)});
+        bench.bars.push_back({first, last, static_cast<int32_t>(lane), kind, entryName(*entry)});
     }
     bench.lanes = static_cast<int32_t>(laneEnds.size());
     for (int64_t k = 0; k < PlanFrames(plan); ++k) {
@@ -203,6 +272,23 @@ std::string stateWords(bool withPaused = true) {
     }
     if (bench.ended) {
         add("the end");
+    }
+    if (bench.edited || bench.songEdited) {
+        add("edited: not replayed");
+    }
+    const int32_t channels = std::min<int32_t>(static_cast<int32_t>(bench.show->header.channelCount), 32);
+    const uint32_t all     = channels >= 32 ? 0xFFFFFFFFu : (1u << channels) - 1;
+    const uint32_t muted   = bench.muted & all;
+    if (muted != 0 && __builtin_popcount(~muted & all) == 1) {
+        add("solo " + std::to_string(__builtin_ctz(~muted & all) + 1));
+    } else if (muted != 0) {
+        std::string list = "mute";
+        for (int32_t c = 0; c < channels; ++c) {
+            if ((muted >> c) & 1) {
+                list += " " + std::to_string(c + 1);
+            }
+        }
+        add(list);
     }
     if (!bench.device) {
         add("silent");
@@ -441,7 +527,7 @@ bool arrivalPoll(ArrivalProgress& progress) {
 }
 
 void startSound(bool seamless) {
-    SoundPlayFrom(ArrivalFrame(), *bench.show, seamless);
+    SoundPlayFrom(ArrivalFrame(), *bench.show, seamless, ArrivalPendingSwap());
     bench.fps           = -1;
     bench.framesCounted = 0;
     bench.fpsSince      = WallClock::now();
@@ -467,6 +553,21 @@ void resume() {
     startSound(false);
 }
 
+// The edited show made the one an arrival replays: the states kept of the records before it go (they
+// are stale), and the first frame is kept anew with records of the edited source as the show's init
+// pass leaves them.
+void replayEdited() {
+    ShowUseScript(bench.replayed->script());
+    ArrivalShowChanged([] {
+        auto next = std::make_unique<LoadedShow>();
+        next->load(bench.edited->source());
+        ShowUseScript(next->script());
+        initScript(next->script(), true);
+        bench.replayed = std::move(next);
+    });
+    bench.edited.reset();
+}
+
 // Jumps to a frame of the plan (on from wherever the keys pressed meanwhile lead), then plays on
 // or stands as before.
 void goTo(int64_t target) {
@@ -474,6 +575,10 @@ void goTo(int64_t target) {
     if (wasPlaying) {
         SoundStop();
     }
+    if (bench.edited) {
+        replayEdited();
+    }
+    bench.songEdited                  = false; // the arrival replays the song in use
     bench.arriving                    = true;
     bench.arrivalBegan                = WallClock::now();
     const WallClock::time_point began = bench.arrivalBegan;
@@ -520,64 +625,171 @@ void toggleLoop() {
                          : "the music goes on from its order");
 }
 
-// R (and --watch): the song read again, then played from the row after the one shown. A song that
-// does not build or load keeps the old one playing, its error in the picture and on stderr.
-void reload() {
-    if (bench.options.song.origin == SongOrigin::BuiltIn) {
-        note("the built-in song has no source to read again");
-        return;
+// Where the show's player lands after the swap due: a copy stepped silently past it, one frame on.
+SongPos afterSwap() {
+    ModulePlayer* const inUse = activePlayer;
+    const auto copy           = std::make_unique<ModulePlayer>(*bench.show);
+    RowSwap swap              = ArrivalPendingSwap();
+    PlayerUse(copy.get());
+    ShowSteps steps; // the clock is not this one's
+    for (steps.frame = ArrivalFrame(); swap.frame >= 0 && steps.frame < ArrivalFrame() + 3600;
+         ++steps.frame) {
+        MixFrameSwapping(steps, nullptr, swap);
     }
-    std::vector<uint8_t> image;
-    std::string error;
-    if (!ReadWorkbenchSong(bench.options.song, image, error)) {
-        bench.error = error;
-        say(error + " (the song plays on as it was)");
-        bench.redraw = true;
-        return;
-    }
-    if (const char* reason = CheckModuleImage(image.data(), static_cast<uint32_t>(image.size()))) {
-        bench.error = bench.options.song.path + ": not a playable song image: " + reason;
-        say(bench.error + " (the song plays on as it was)");
-        bench.redraw = true;
-        return;
-    }
-    const bool wasPlaying = !bench.paused;
-    if (wasPlaying) {
-        drawUpTo(SoundCut());
-    }
-    const SongPos at = bench.shownAt;
-    // The new song at the show's first frame, for the plan and the jumps; then on from the next row.
-    std::vector<uint8_t> decoded = image;
-    PlayerLoad(decoded.data(), static_cast<uint32_t>(decoded.size()), bench.show.get());
-    PlayerStart(ShowFirstOrder);
-    ArrivalSongChanged();
-    planTimeline();
-    SongPos from         = {at.order, at.row + 1};
-    const int32_t orders = static_cast<int32_t>(bench.show->header.orderCount);
-    std::string moved;
-    if (from.order >= orders) {
-        from  = {orders - 1, 0};
-        moved = "; its order list ends before order " + std::to_string(at.order) +
-                ", so it goes on from order " + std::to_string(from.order);
-    }
-    PlayerStartAt(from.order, from.row);
-    PlayerLoopOrder(bench.loopOrder);
-    bench.retired = std::move(bench.playing);
-    bench.playing = std::move(decoded);
-    if (wasPlaying) {
-        startSound(true);
-    }
-    bench.retired.clear(); // the sound's copy of the old player is gone with its stretch
-    bench.pristine = std::move(image);
-    bench.error.clear();
-    note("read " + bench.options.song.path + " again at " + positionText(at) + ", playing from " +
-         positionText(SongPosUnpack(PlayerPosition())) + moved);
+    const SongPos at = SongPosUnpack(PlayerPosition());
+    PlayerUse(inUse);
+    return at;
 }
 
-// --watch: reads the song again once its files have changed and stayed so for one look.
+// The song read again put under the show at the first row boundary not yet heard: the sound queued
+// before it plays on, the rows after it are the new song's, the notes ringing go on. An order list
+// that now ends before the order playing goes on from its last order instead. Returns what to say.
+std::string swapSong(std::vector<uint8_t> image) {
+    // The earlier songs' images no one plays from any more.
+    for (size_t i = 0; i < bench.formerImages.size();) {
+        if (ArrivalPendingSwap().frame < 0 && !SongImageInUse(*bench.show, bench.formerImages[i])) {
+            bench.formerImages.erase(bench.formerImages.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    const bool wasPlaying = !bench.paused;
+    const SongPos at      = bench.shownAt;
+    // The new song at the show's first frame, for the plan and the arrivals.
+    std::vector<uint8_t> decoded = image;
+    auto fresh                   = std::make_unique<ModulePlayer>();
+    PlayerLoad(decoded.data(), static_cast<uint32_t>(decoded.size()), fresh.get());
+    PlayerUse(fresh.get());
+    PlayerStart(ShowFirstOrder);
+    ArrivalSongChanged();
+    PlayerUse(bench.show.get());
+    std::string said;
+    const int32_t orders = static_cast<int32_t>(fresh->header.orderCount);
+    if (at.order >= orders) {
+        // No next row of this order: the song from the start of its last one, anew.
+        if (wasPlaying) {
+            drawUpTo(SoundCut());
+        }
+        const SongPos from = {orders - 1, 0};
+        *bench.show        = *fresh;
+        PlayerUse(bench.show.get());
+        PlayerStartAt(from.order, from.row);
+        PlayerLoopOrder(bench.loopOrder);
+        ArrivalSwapSong({});
+        if (wasPlaying) {
+            startSound(true);
+        }
+        said = "playing from " + positionText(SongPosUnpack(PlayerPosition())) +
+               "; its order list ends before order " + std::to_string(at.order) +
+               ", so it goes on from order " + std::to_string(from.order);
+    } else {
+        int64_t from = -1;
+        if (wasPlaying && ArrivalPendingSwap().frame < 0) {
+            from = SoundSwapSong(fresh.get()); // the queue after the frames sent is mixed again
+        }
+        if (from < 0) {
+            // Paused, or an earlier swap still due: the sound goes on from the show's player.
+            if (wasPlaying) {
+                drawUpTo(SoundCut());
+            }
+            from = ArrivalFrame();
+            ArrivalSwapSong({from, fresh.get()});
+            if (wasPlaying) {
+                startSound(true);
+            }
+        } else {
+            ArrivalSwapSong({from, fresh.get()});
+        }
+        said = "playing from " + positionText(afterSwap());
+    }
+    bench.formerImages.push_back(std::move(bench.playing));
+    bench.playing    = std::move(decoded);
+    bench.swapped    = std::move(fresh);
+    bench.pristine   = std::move(image);
+    bench.songEdited = true;
+    return said;
+}
+
+// The show read again drawn from the next frame on, each record's run-time state carried over (a
+// kind new to the process initialised), off the capture's road until the next arrival.
+void editShow(const ShowSource& source) {
+    auto next = std::make_unique<LoadedShow>();
+    next->load(source);
+    next->carryFrom(*liveShow());
+    ShowUseScript(next->script());
+    initScript(next->script(), false);
+    bench.edited = std::move(next);
+    ArrivalScriptEdited();
+    planTimeline();
+    if (bench.paused && !bench.ended) {
+        stepShow(true); // the edit seen at once, in the next frame
+    }
+}
+
+// R (and --watch): the song and the show source read again. The song is played from the next row
+// (swapSong), the show drawn from the next frame (editShow). A source that does not build or load
+// keeps the old one going, its error in the picture and on stderr.
+void reload() {
+    const bool songSource = bench.options.song.origin != SongOrigin::BuiltIn;
+    const bool showSource = !bench.options.show.empty();
+    if (!songSource && !showSource) {
+        note("the built-in song and show have no source to read again");
+        return;
+    }
+    std::vector<std::string> errors;
+    std::vector<uint8_t> image;
+    bool songRead = false;
+    if (songSource) {
+        std::string error;
+        if (!ReadWorkbenchSong(bench.options.song, image, error)) {
+            errors.push_back(error);
+            say(error + " (the song plays on as it was)");
+        } else if (const char* reason = CheckModuleImage(image.data(), static_cast<uint32_t>(image.size()))) {
+            errors.push_back(bench.options.song.path + ": not a playable song image: " + reason);
+            say(errors.back() + " (the song plays on as it was)");
+        } else {
+            songRead = true;
+        }
+    }
+    ShowSource source;
+    bool showRead = false;
+    if (showSource) {
+        std::string error;
+        if (ReadWorkbenchShow(bench.options.show, songRead ? image : bench.pristine, source, error)) {
+            showRead = true;
+        } else {
+            errors.push_back(error);
+            say(error + " (the show goes on as it was)");
+        }
+    }
+    bench.error.clear();
+    for (const std::string& error : errors) {
+        bench.error += (bench.error.empty() ? "" : "; ") + error;
+    }
+    bench.redraw     = true;
+    const SongPos at = bench.shownAt;
+    if (songRead) {
+        const std::string playing = swapSong(std::move(image));
+        note("read " + bench.options.song.path + " again at " + positionText(at) + ", " + playing);
+    }
+    if (showRead) {
+        editShow(source);
+        note("read " + bench.options.show + " again at " + positionText(at) + ": drawn from the next frame");
+    }
+}
+
+// --watch: reads the sources again once their files have changed and stayed so for one look (a song
+// image file by its own fingerprint).
 void watch() {
+    if (!bench.options.watch) {
+        return;
+    }
+    if (bench.sources && bench.sources->changed()) {
+        reload();
+        return;
+    }
     const WallClock::time_point now = WallClock::now();
-    if (!bench.options.watch || now - bench.watchSince < WatchInterval) {
+    if (bench.options.song.origin != SongOrigin::Image || now - bench.watchSince < WatchInterval) {
         return;
     }
     bench.watchSince        = now;
@@ -620,8 +832,75 @@ void screenshot() {
     note("wrote " + where);
 }
 
+// The channels left out of the sound from the first frame not yet heard on.
+void mute(uint32_t channels, const std::string& said) {
+    bench.muted = channels;
+    SoundMuteChannels(channels);
+    note(said);
+}
+
+// A digit key: 1 to 8 leave a channel out or take it back, with Shift (or after S) play it alone or,
+// alone already, every channel again; 0 every channel.
+void channelKey(int64_t key) {
+    const bool solo        = (key & ShiftedKey) != 0 || bench.soloNext;
+    const int32_t digit    = static_cast<int32_t>((key & ~ShiftedKey) - '0');
+    bench.soloNext         = false;
+    const int32_t channels = std::min<int32_t>(static_cast<int32_t>(bench.show->header.channelCount), 32);
+    const uint32_t all     = channels >= 32 ? 0xFFFFFFFFu : (1u << channels) - 1;
+    if (digit == 0) {
+        mute(0, "every channel");
+        return;
+    }
+    if (digit > channels || digit > MostMuted) {
+        note("the song has channels 1 to " + std::to_string(std::min(channels, MostMuted)));
+        return;
+    }
+    const uint32_t bit = 1u << (digit - 1);
+    if (solo) {
+        const uint32_t alone = all & ~bit;
+        if ((bench.muted & all) == alone) {
+            mute(0, "every channel");
+        } else {
+            mute(alone, "channel " + std::to_string(digit) + " alone");
+        }
+        return;
+    }
+    const uint32_t muted = bench.muted ^ bit;
+    mute(muted, ((muted & bit) != 0 ? "muted channel " : "unmuted channel ") + std::to_string(digit));
+}
+
+// Enter: an arrival at the frame shown, for the edited show and song, from the first frame.
+void replayHere() {
+    if (!bench.edited && !bench.songEdited) {
+        note("nothing edited since the last replay");
+        return;
+    }
+    int64_t target = shownFrame();
+    if (bench.songEdited) {
+        // The song's rows may fall on other frames now: the same frame of the same row, as far as it
+        // reaches.
+        const ShowPlan& plan = ArrivalPlan();
+        const int64_t row    = PlanFrameAt(plan, bench.shownAt);
+        if (row < 0) {
+            note("the edited show never reaches " + positionText(bench.shownAt));
+            return;
+        }
+        target = row;
+        for (int64_t within = shownFrame() - bench.rowFirstFrame; within > 0; --within) {
+            if (target + 1 >= PlanFrames(plan) ||
+                PlanPosition(plan, target + 1).order != bench.shownAt.order ||
+                PlanPosition(plan, target + 1).row != bench.shownAt.row) {
+                break;
+            }
+            ++target;
+        }
+    }
+    goTo(target);
+}
+
 // A key of the G prompt.
 void promptKey(int64_t key) {
+    key &= ~ShiftedKey;
     if (key >= '0' && key <= '9') {
         bench.typed += static_cast<char>(key);
     } else if (key == PlatformKeySemicolon || key == PlatformKeyPeriod) {
@@ -658,7 +937,25 @@ void applyKeys() {
             promptKey(key);
             continue;
         }
+        if ((key & ~ShiftedKey) >= '0' && (key & ~ShiftedKey) <= '9') {
+            channelKey(key);
+            bench.redraw = true;
+            continue;
+        }
+        if (key != 'S') {
+            bench.soloNext = false;
+        }
         switch (key) {
+        case 'S':
+            bench.soloNext = true;
+            note("S: which channel alone (1 to " +
+                 std::to_string(
+                     std::min<int32_t>(static_cast<int32_t>(bench.show->header.channelCount), MostMuted)) +
+                 ")?");
+            break;
+        case PlatformKeyReturn:
+            replayHere();
+            break;
         case PlatformKeySpace:
             bench.paused ? resume() : pause();
             break;
@@ -723,7 +1020,7 @@ int64_t benchProc(PlatformWindow* window, PlatformMessage message, int64_t key, 
     const bool repeats = key == PlatformKeyPeriod || key == PlatformKeyComma || key == PlatformKeyArrowUp ||
                          key == PlatformKeyArrowDown || bench.prompt;
     if (repeat == 0 || repeats) {
-        bench.keys.push_back(key);
+        bench.keys.push_back(key >= '0' && key <= '9' && sdlKeyShifted() ? key | ShiftedKey : key);
     }
     return 0;
 }
@@ -780,7 +1077,18 @@ const ArrivalContexts Contexts = {sdlFreshSecondContext, [] { sdlUseContext(fals
 
 } // namespace
 
-bool CheckWorkbenchStart(const std::vector<uint8_t>& image, SongPos from, std::string& error) {
+bool ReadWorkbenchShow(const std::string& folder, const std::vector<uint8_t>& image, ShowSource& source,
+                       std::string& error) {
+    SongShape shape;
+    if (!SongShapeOf(image, shape, error)) {
+        error = "the song's shape cannot be read: " + error;
+        return false;
+    }
+    return ReadShowSource(folder, shape, source, error);
+}
+
+bool CheckWorkbenchStart(const std::vector<uint8_t>& image, SongPos from, const ShowSource* show,
+                         std::string& error) {
     ImageView view;
     if (!ReadImage(image, view, error)) {
         return false;
@@ -802,6 +1110,16 @@ bool CheckWorkbenchStart(const std::vector<uint8_t>& image, SongPos from, std::s
                 std::to_string(rows == 0 ? 0 : rows - 1) + ")";
         return false;
     }
+    if (show != nullptr) {
+        for (const ScriptSource& entry : show->script) {
+            if (entry.kind == "end" && !SongPosBefore(from, entry.start) && !SongPosBefore(entry.end, from)) {
+                error = at + " is where the show ends (its end scene, " + entry.place.file + ":" +
+                        std::to_string(entry.place.line) + ")";
+                return false;
+            }
+        }
+        return true;
+    }
     for (const ScriptEntry* entry = ShowScript; entry->kind != nullptr; ++entry) {
         if (entry->kind == &SceneEnd && ScriptEntryActive(*entry, from.order, from.row)) {
             error = at + " is where the show ends (its end scene)";
@@ -811,11 +1129,16 @@ bool CheckWorkbenchStart(const std::vector<uint8_t>& image, SongPos from, std::s
     return true;
 }
 
-int WorkbenchMain(const WorkbenchOptions& options, std::vector<uint8_t> image) {
+int WorkbenchMain(const WorkbenchOptions& options, std::vector<uint8_t> image, const ShowSource* show) {
     bench.options  = options;
     bench.show     = std::make_unique<ModulePlayer>();
     bench.pristine = image;
     bench.playing  = std::move(image);
+    if (show != nullptr) {
+        bench.replayed = std::make_unique<LoadedShow>();
+        bench.replayed->load(*show);
+        ShowUseScript(bench.replayed->script()); // the window's creation runs its init pass
+    }
 
     // The show's start-up, on the stepped clock: the frames are the capture tool's.
     PlatformClockUseSteps();
@@ -830,6 +1153,11 @@ int WorkbenchMain(const WorkbenchOptions& options, std::vector<uint8_t> image) {
         say("no window could be made");
         return 1;
     }
+    for (const ScriptEntry* entry = ShowActiveScript(); entry->kind != nullptr; ++entry) {
+        if (!initialised(entry->kind)) {
+            bench.initialised.push_back(entry->kind); // by ShowInit
+        }
+    }
     PlayerLoad(bench.playing.data(), static_cast<uint32_t>(bench.playing.size()), bench.show.get());
     PlayerStart(ShowFirstOrder);
     if (!ArrivalBegin(sdlGlLookUp, options.keptMegabytes << 20, &Contexts)) {
@@ -842,6 +1170,16 @@ int WorkbenchMain(const WorkbenchOptions& options, std::vector<uint8_t> image) {
         say("no sound device: the show runs silently");
     }
     bench.print = bench.pendingPrint = SongFingerprint(bench.options.song);
+    std::vector<std::string> folders;
+    if (bench.options.song.origin == SongOrigin::Folder) {
+        folders.push_back(bench.options.song.path);
+    }
+    if (!bench.options.show.empty()) {
+        folders.push_back(bench.options.show);
+    }
+    if (bench.options.watch && !folders.empty()) {
+        bench.sources = std::make_unique<SourceWatch>(folders, WatchInterval);
+    }
     PlatformShowWindow(bench.window);
 
     const int64_t start = PlanFrameAt(ArrivalPlan(), options.from);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "music/SongPos.h"
+#include "tools/show/ShowSource.h"
 #include "tools/workbench/ShowArrival.h"
 #include "tools/workbench/WorkbenchSong.h"
 
@@ -19,16 +20,22 @@ struct WorkbenchOptions {
     std::string program = "qelv-windowed"; // the name its messages begin with
     SongPos from        = {1, 0};          // --from: where the show starts
     WorkbenchSong song;                    // --song: the built-in song, an image or a source folder
-    bool watch            = false;         // --watch: read the song again whenever one of its files changes
-    bool paused           = false;         // --paused: stand still at the start position
+    std::string show;                      // --show: a show source folder (as data/show), or empty
+    bool watch            = false; // --watch: read the sources again whenever one of their files changes
+    bool paused           = false; // --paused: stand still at the start position
     int64_t keptMegabytes = WorkbenchDefaultKeptMegabytes; // --keep MB: the kept pictures' memory
 };
 
 // The keys, as --help and the help in the window list them, one a line.
 extern const char* const WorkbenchKeys[];
 
-// Checks the start position against the song (its order list and rows, and where the show ends);
-// false with a message.
-bool CheckWorkbenchStart(const std::vector<uint8_t>& image, SongPos from, std::string& error);
-// Runs the window on the song as read (and checked) until it is closed; the exit status.
-int WorkbenchMain(const WorkbenchOptions& options, std::vector<uint8_t> image);
+// Reads the show source folder, checked against the song image; false with "FILE:LINE: what".
+bool ReadWorkbenchShow(const std::string& folder, const std::vector<uint8_t>& image, ShowSource& source,
+                       std::string& error);
+// Checks the start position against the song (its order list and rows) and where the show ends (the
+// source's script when one is given, else the built-in one); false with a message.
+bool CheckWorkbenchStart(const std::vector<uint8_t>& image, SongPos from, const ShowSource* show,
+                         std::string& error);
+// Runs the window on the song as read (and checked), drawing the show source when one is given,
+// until it is closed; the exit status.
+int WorkbenchMain(const WorkbenchOptions& options, std::vector<uint8_t> image, const ShowSource* show);

@@ -2,7 +2,7 @@
 // frames found in it.
 #include "tools/workbench/WorkbenchMoves.h"
 
-#include "data/ShowScript.h"
+#include "runtime/ShowDispatch.h"
 #include "runtime/ShowTypes.h"
 
 #include <cstdlib>
@@ -34,7 +34,7 @@ int64_t orderFrame(const ShowPlan& plan, int32_t order) {
 
 int32_t entryCount() {
     int32_t count = 0;
-    while (ShowScript[count].kind != nullptr) {
+    while (ShowActiveScript()[count].kind != nullptr) {
         ++count;
     }
     return count;
@@ -67,7 +67,7 @@ Move MoveOrderStart(const ShowPlan& plan, int64_t frame) {
 
 Move MoveEntry(const ShowPlan& plan, int64_t frame, bool back) {
     int64_t best = -1;
-    for (const ScriptEntry* entry = ShowScript; entry->kind != nullptr; ++entry) {
+    for (const ScriptEntry* entry = ShowActiveScript(); entry->kind != nullptr; ++entry) {
         const int64_t start = PlanEntryStart(plan, *entry);
         if (start < 0) {
             continue;
@@ -103,7 +103,7 @@ Move MoveTo(const ShowPlan& plan, const std::string& typed) {
         if (first < 1 || first > count) {
             return nowhere("the script has entries 1 to " + std::to_string(count) + ", not " + typed);
         }
-        const int64_t start = PlanEntryStart(plan, ShowScript[first - 1]);
+        const int64_t start = PlanEntryStart(plan, ShowActiveScript()[first - 1]);
         if (start < 0) {
             return nowhere("script entry " + typed + " is never drawn before the show's end");
         }

@@ -54,6 +54,10 @@ struct Sound {
     int16_t queue[QueuedFrames][FrameValues]; // frame k of the stretch at k % QueuedFrames
     // The frame thread's only.
     ModulePlayer player; // the stretch's own copy of the show's player, at frame firstFrame + queued
+    ModulePlayer before[QueuedFrames]; // the copy as it stood before mixing frame k, at k % QueuedFrames
+    RowSwap swap;                      // the copy's, not yet made
+    RowSwap swapBefore[QueuedFrames];  // as it stood before mixing frame k
+    uint32_t muted;                    // channels left out, bit c for channel c
     int32_t mix[FrameValues];
 };
 
@@ -175,8 +179,10 @@ bool SoundOpen(PlatformWindow* window) {
     return sound.device;
 }
 
-void SoundPlayFrom(int64_t frame, const ModulePlayer& player, bool seamless) {
-    sound.player = player;
+void SoundPlayFrom(int64_t frame, const ModulePlayer& player, bool seamless, const RowSwap& swap) {
+    sound.player               = player;
+    sound.player.mutedChannels = sound.muted;
+    sound.swap                 = swap;
     {
         const std::lock_guard<std::mutex> held(sound.lock);
         follow();
@@ -201,11 +207,13 @@ void SoundPump() {
             next = sound.queued;
         }
         // Mixed outside the lock: the writer goes on meanwhile.
-        ModulePlayer* const inUse = activePlayer;
+        sound.before[next % QueuedFrames]     = sound.player;
+        sound.swapBefore[next % QueuedFrames] = sound.swap;
+        ModulePlayer* const inUse             = activePlayer;
         PlayerUse(&sound.player);
         ShowSteps steps; // for the frame's sound frames only: the clock is not the sound's
         steps.frame           = sound.firstFrame + next;
-        const uint32_t frames = ShowStepMix(steps, sound.mix);
+        const uint32_t frames = MixFrameSwapping(steps, sound.mix, sound.swap);
         PlayerUse(inUse);
         const std::lock_guard<std::mutex> held(sound.lock);
         ClipToPcm16(sound.mix, sound.queue[next % QueuedFrames], frames * 2);
@@ -217,6 +225,43 @@ void SoundPump() {
     const std::lock_guard<std::mutex> held(sound.lock);
     follow();
     hand();
+}
+
+namespace {
+
+// Drops the queued frames from the first one not yet gone to the device, the player put back as it
+// stood before it, for them to be mixed again; that frame of the show, or -1 when no stretch plays.
+// The next SoundPump mixes them.
+int64_t remixFromUnsent() {
+    const std::lock_guard<std::mutex> held(sound.lock);
+    if (!sound.playing) {
+        return -1;
+    }
+    if (sound.handed < sound.queued) {
+        sound.player = sound.before[sound.handed % QueuedFrames];
+        sound.swap   = sound.swapBefore[sound.handed % QueuedFrames];
+        sound.queued = sound.handed;
+    }
+    return sound.firstFrame + sound.queued;
+}
+
+} // namespace
+
+void SoundMuteChannels(uint32_t channels) {
+    sound.muted = channels;
+    if (remixFromUnsent() >= 0) {
+        sound.player.mutedChannels = channels;
+        SoundPump();
+    }
+}
+
+int64_t SoundSwapSong(const ModulePlayer* fresh) {
+    const int64_t from = remixFromUnsent();
+    if (from >= 0) {
+        sound.swap = {from, fresh};
+        SoundPump();
+    }
+    return from;
 }
 
 bool SoundPlaying() {

@@ -6,10 +6,16 @@
 // frame not yet on its way out, so that going on from the show's player at that frame continues the
 // sound exactly where it stopped. Without a sound device the same frames are timed by the clock.
 //
+// A change of what is mixed (channels left out, a song swapped in at a row boundary) is heard from the
+// first frame not yet gone to the device: the frames queued after it are mixed again, from the
+// player as it stood there, while the device plays on what it has.
+//
 // Use: SoundOpen once; SoundPlayFrom, then SoundPump often (it mixes what the queue lacks, up to a
 // second and a half ahead) while SoundHeardFrame says which frame to show; SoundCut or SoundStop to
 // end a stretch; SoundClose at the end. All on the frame thread.
 #pragma once
+
+#include "tools/workbench/RowSwap.h"
 
 #include <cstdint>
 
@@ -20,8 +26,17 @@ struct PlatformWindow;
 bool SoundOpen(PlatformWindow* window);
 // Plays from frame on, player standing at its start (copied; the player in use stays in use). The
 // sound begins a short lead past the device's cursor, or, when seamless, right where the stretch cut
-// last ended (its frame must be that cut's).
-void SoundPlayFrom(int64_t frame, const ModulePlayer& player, bool seamless);
+// last ended (its frame must be that cut's). A swap the show's player has not yet made (swap.frame
+// -1: none) the copy makes at the same row boundary.
+void SoundPlayFrom(int64_t frame, const ModulePlayer& player, bool seamless, const RowSwap& swap = {});
+// The channels left out of the sound, bit c for channel c (PlayerMuteChannels on the sound's own copy
+// of the player: the show's player, and so every state the show keeps, never mutes), from the first
+// frame not yet gone to the device on, and in every stretch after.
+void SoundMuteChannels(uint32_t channels);
+// The song of fresh put under the stretch's player at the first row boundary from the first frame not
+// yet gone to the device, which it returns (the show's player must swap from there too); -1 while no
+// stretch plays.
+int64_t SoundSwapSong(const ModulePlayer* fresh);
 // Writes the stretch on ahead of the cursor, and silence behind it.
 void SoundPump();
 // True while a stretch plays.
