@@ -208,6 +208,8 @@ TEST_F(ToolCommandLine, EachBadCommandLineGetsItsStatusAndMessage) {
         {Windowed, {"--from", "16:62"}, 2, "--from 16:62 is where the show ends"},
         {Windowed, {"--watch"}, 2, "--watch follows the files of a --song"},
         {Windowed, {"--song", "{work}/a-folder"}, 1, "a-folder/song.txt"},
+        {Windowed, {"--show", "{work}/a-folder"}, 1, "a-folder/colours.txt: cannot be read"},
+        {Windowed, {"--song", "{work}/tiny.qxm", "--show", "{source}/data/show"}, 1, "data/show/rings.txt:6: a flip at 1:52 lies outside the song (order 1 has rows 0 to 3)"},
         {Song, {"play", "--from", "3:64"}, 2, "--from 3:64 lies past the end of order 3 (rows 0 to 63)"},
         {Song, {"play", "--from", "5:0", "--to", "2:0"}, 2, "--to 2:0 comes before --from 5:0"},
         // Inputs that cannot be read, and outputs that cannot be written: status 1.
