@@ -772,6 +772,8 @@ TEST_F(Workbench, AWatchedFolderPassesOverSwapFilesAndReadsASaveOnceTheSoundGoin
     saidWhen(read, 10);
     std::this_thread::sleep_for(std::chrono::milliseconds(1600));
     EXPECT_EQ(timesSaid(readWholeFile(logFile), read), 1u) << readWholeFile(logFile);
+    EXPECT_EQ(whereIn(xserver.title("^qelv")).state.find("edited"), std::string::npos)
+        << "an unchanged song leaves nothing to replay";
     playedOn(sound, soundBytes(sound), 0.5);
     endWithEscape();
 
@@ -792,6 +794,10 @@ TEST_F(Workbench, AnEditedColourShowsInTheNextFrameAfterRAndEnterReplaysItToTheC
     const ShowFrame original = screenshot();
     ASSERT_NE(shotPath.find("qelv-2-24-0.png"), std::string::npos) << shotPath;
 
+    // Read again unchanged: nothing to replay.
+    ASSERT_TRUE(xserver.press("r"));
+    saidWhen("read " + show + " again: unchanged", 10);
+    EXPECT_EQ(whereIn(xserver.title("^qelv")).state.find("edited"), std::string::npos);
     // A mistake: named by file and line, the show drawn on as it was.
     const int32_t stillLine = lineOf(colours, "still ");
     replaceLine(colours, "still ", "still           0       1       0       1.7");

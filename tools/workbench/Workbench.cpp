@@ -27,6 +27,7 @@
 #include "scenes/SceneField.h"
 #include "tools/common/ToolFiles.h"
 #include "tools/show/LoadedShow.h"
+#include "tools/show/ShowCpp.h"
 #include "tools/show/SourceWatch.h"
 #include "tools/song/ImageReader.h"
 #include "tools/song/SongSwap.h"
@@ -114,6 +115,8 @@ struct Bench {
     // tables), and the images of earlier songs, until nothing plays from them.
     std::unique_ptr<ModulePlayer> swapped;
     std::vector<std::vector<uint8_t>> formerImages;
+    // The images of the songs read again unchanged, which the states kept may still play from.
+    std::vector<std::vector<uint8_t>> keptImages;
     std::unique_ptr<SourceWatch> sources; // --watch over the source folders
     uint32_t muted               = 0;     // channels left out of the sound, bit c for channel c
     bool soloNext                = false; // S was pressed: the next digit solos
@@ -655,13 +658,22 @@ std::string swapSong(std::vector<uint8_t> image) {
     }
     const bool wasPlaying = !bench.paused;
     const SongPos at      = bench.shownAt;
+    // An unchanged song is swapped in all the same, but the states kept and the plan stay good: the
+    // images they play from are kept.
+    const bool unchanged = image == bench.pristine;
     // The new song at the show's first frame, for the plan and the arrivals.
     std::vector<uint8_t> decoded = image;
     auto fresh                   = std::make_unique<ModulePlayer>();
     PlayerLoad(decoded.data(), static_cast<uint32_t>(decoded.size()), fresh.get());
     PlayerUse(fresh.get());
     PlayerStart(ShowFirstOrder);
-    ArrivalSongChanged();
+    if (!unchanged) {
+        ArrivalSongChanged();
+        for (std::vector<uint8_t>& kept : bench.keptImages) {
+            bench.formerImages.push_back(std::move(kept));
+        }
+        bench.keptImages.clear();
+    }
     PlayerUse(bench.show.get());
     std::string said;
     const int32_t orders = static_cast<int32_t>(fresh->header.orderCount);
@@ -702,11 +714,11 @@ std::string swapSong(std::vector<uint8_t> image) {
         }
         said = "playing from " + positionText(afterSwap());
     }
-    bench.formerImages.push_back(std::move(bench.playing));
+    (unchanged ? bench.keptImages : bench.formerImages).push_back(std::move(bench.playing));
     bench.playing    = std::move(decoded);
     bench.swapped    = std::move(fresh);
     bench.pristine   = std::move(image);
-    bench.songEdited = true;
+    bench.songEdited = bench.songEdited || !unchanged;
     return said;
 }
 
@@ -724,6 +736,20 @@ void editShow(const ShowSource& source) {
     if (bench.paused && !bench.ended) {
         stepShow(true); // the edit seen at once, in the next frame
     }
+}
+
+// Whether two readings of a show source make the same show: the same C++ written from them.
+bool sameShow(const ShowSource& a, const ShowSource& b) {
+    const std::vector<ShowCppFile> x = WriteShowCpp(a), y = WriteShowCpp(b);
+    if (x.size() != y.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (x[i].name != y[i].name || x[i].text != y[i].text) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // R (and --watch): the song and the show source read again. The song is played from the next row
@@ -772,7 +798,9 @@ void reload() {
         const std::string playing = swapSong(std::move(image));
         note("read " + bench.options.song.path + " again at " + positionText(at) + ", " + playing);
     }
-    if (showRead) {
+    if (showRead && sameShow(source, liveShow()->source())) {
+        note("read " + bench.options.show + " again: unchanged");
+    } else if (showRead) {
         editShow(source);
         note("read " + bench.options.show + " again at " + positionText(at) + ": drawn from the next frame");
     }
