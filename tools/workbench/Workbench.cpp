@@ -580,6 +580,7 @@ void goTo(int64_t target) {
     }
     if (bench.edited) {
         replayEdited();
+        planTimeline();
     }
     bench.songEdited                  = false; // the arrival replays the song in use
     bench.arriving                    = true;
@@ -669,6 +670,7 @@ std::string swapSong(std::vector<uint8_t> image) {
     PlayerStart(ShowFirstOrder);
     if (!unchanged) {
         ArrivalSongChanged();
+        planTimeline();
         for (std::vector<uint8_t>& kept : bench.keptImages) {
             bench.formerImages.push_back(std::move(kept));
         }
