@@ -97,8 +97,10 @@ class ShowBinary : public ::testing::Test {
         ASSERT_NO_FATAL_FAILURE(waitForTheOpening(show, &opened));
         EXPECT_TRUE(opened) << "the screen should show the opening coming out of black";
 
-        const Clock::time_point pressed = Clock::now();
+        // Timed from the moment xdotool has sent the key (it ends once it has): a loaded machine
+        // may take a second to start xdotool itself, which is not the show's time to end.
         EXPECT_EQ(run({"xdotool", "key", "Escape"}, {"DISPLAY=" + display}), 0);
+        const Clock::time_point pressed = Clock::now();
         EXPECT_EQ(statusWithin(show, 5.0), 0);
         EXPECT_LT(std::chrono::duration<double>(Clock::now() - pressed).count(), 2.0);
     }
@@ -297,6 +299,23 @@ TEST_F(ShowBinary, EndsWithStatusZeroWhenTheXServerGoesAway) {
 // Mesa's GLX (about 18 to 39 ms after the start here, under SDL_CreateWindow) reads the dead
 // connection's missing replies and crashes before any handler of ours can run: a run that ends
 // there by SIGSEGV is counted and shown, not failed.
+// A test's server once ended keeps its display number until the test ends: a program of that test
+// still on its way to the display is refused as by no server, and never comes up on the screen of
+// the next test's server (-displayfd gives that server the lowest free number).
+TEST(TestsXServer, AnEndedServersDisplayStaysItsTestsAndRefusesItsLateClients) {
+    XServer ended, next;
+    ASSERT_TRUE(ended.start(path("ended-xvfb.log")));
+    const std::string number = ended.display();
+    ASSERT_EQ(ended.run({"xdotool", "getmouselocation"}), 0) << "the server does not answer";
+    ended.stop();
+    ASSERT_TRUE(next.start(path("next-xvfb.log")));
+    EXPECT_NE(next.display(), number) << "the next server took the ended one's number";
+    const Clock::time_point asked = Clock::now();
+    EXPECT_NE(run({"xdotool", "getmouselocation"}, {"DISPLAY=" + number}), 0);
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - asked).count(), 10.0)
+        << "refused, not kept waiting";
+}
+
 TEST_F(ShowBinary, TheServerGoingAwayInTheFirstMomentsEndsTheShowInItsOwnWords) {
     const struct {
         const std::string& program;

@@ -6,12 +6,16 @@
 #include "tests/support/TestFiles.h"
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -46,20 +50,72 @@ void endChild(pid_t pid) {
 
 XServer::~XServer() {
     stop();
+    release();
 }
 
+// A socket bound to the display's abstract name and never listening: Xvfb, in this file system or
+// another one on the machine (a chroot), takes that name as "server already running" and passes the
+// number by, and a client asking for the display is refused at once, as by no server. -1 while the
+// name is still taken.
+int holdDisplayName(const std::string& number) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    sockaddr_un address    = {};
+    address.sun_family     = AF_UNIX;
+    const std::string name = "/tmp/.X11-unix/X" + number;
+    std::memcpy(address.sun_path + 1, name.data(), name.size()); // sun_path[0] = 0: the abstract name
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The server's display number stays this test's once the server has ended, until the server is
+// started again or the test ends. -displayfd hands the lowest free number to the next server that
+// starts, on this machine often another test's within milliseconds; a program of this test still
+// on its way to the display (one started just before the end) would come up on that test's screen,
+// and its window would be that test's fault.
 void XServer::stop() {
     if (server > 0) {
         kill(server, SIGTERM);
-        if (waitForChild(server, 10.0) == -1) {
+        const std::string number    = name.empty() ? "" : name.substr(1);
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+        bool ended                  = false;
+        while (!ended && Clock::now() < end) {
+            int status = 0;
+            ended      = waitpid(server, &status, WNOHANG) == server;
+            if (heldName < 0 && !number.empty()) {
+                heldName = holdDisplayName(number); // taken as the server lets go of it
+            }
+            if (!ended) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
+        if (!ended) {
             endChild(server);
+        }
+        if (heldName < 0 && !number.empty()) {
+            heldName = holdDisplayName(number);
         }
         server = -1;
     }
 }
 
+void XServer::release() {
+    if (heldName >= 0) {
+        close(heldName);
+        heldName = -1;
+    }
+}
+
 bool XServer::start(const std::string& log, const std::vector<std::string>& extra,
                     const std::string& screenSize) {
+    stop();
+    release();
     logFile = log;
     screen  = screenSize;
     int fds[2];

@@ -27,7 +27,8 @@ class XServer {
     // added to logFile; false when it does not start or names no display.
     bool start(const std::string& logFile, const std::vector<std::string>& extra = {},
                const std::string& screenSize = "1024x768");
-    // Ends the server (the programs on it lose their display).
+    // Ends the server (the programs on it lose their display). Its display number stays held, so
+    // that no other test's server gets it, until start() or the end of the test.
     void stop();
     // ":N".
     const std::string& display() const { return name; }
@@ -48,7 +49,11 @@ class XServer {
     bool grab(ShowFrame& frame, const std::string& size = "", const std::string& keepAs = "");
 
   private:
+    // Lets the display number go.
+    void release();
+
     pid_t server = -1;
+    int heldName = -1; // a socket on the display's abstract name, once the server has ended
     std::string name;
     std::string logFile;
     std::string screen; // WxH
