@@ -94,7 +94,16 @@ class WindowsShow : public ::testing::Test {
     // Waits until the log holds a line beginning with text (or the process ends).
     bool waitForLogLine(const std::string& text, double seconds) {
         waitUntil(seconds, [&] { return findLine(log(), text) >= 0 || !showRunning(); });
-        return findLine(log(), text) >= 0;
+        const bool found = findLine(log(), text) >= 0;
+        if (!found && wine < 0) {
+            // How it ended (-2: by a signal) and what Wine said, for the failure that follows.
+            std::printf("the program ended with status %d before its log said \"%s\"; Wine said:\n",
+                        exitStatus, text.c_str());
+            for (const std::string& line : readLines(directory + "/wine.out")) {
+                std::printf("%s\n", line.c_str());
+            }
+        }
+        return found;
     }
 
     // Presses key in the window named title and waits for the process to end; its exit status.
@@ -546,10 +555,11 @@ TEST_F(WindowsShow, The64KiBShowDrawsTheLinuxPicturesAndEndsOnEscapeWithStatusZe
                 nearestAt = f;
             }
         }
-        std::printf("screen at %.2f s (frame %lld of the clock): %lld of %d pixels differ by more than 26 from "
-                    "the nearest Linux frame, %lld\n",
-                    screen.seconds, static_cast<long long>(at), static_cast<long long>(nearest), 640 * 480,
-                    static_cast<long long>(nearestAt));
+        std::printf(
+            "screen at %.2f s (frame %lld of the clock): %lld of %d pixels differ by more than 26 from "
+            "the nearest Linux frame, %lld\n",
+            screen.seconds, static_cast<long long>(at), static_cast<long long>(nearest), 640 * 480,
+            static_cast<long long>(nearestAt));
         EXPECT_LT(nearest, 640 * 480 / 10) << "the screen at " << screen.seconds << " s is no Linux picture";
     }
 }

@@ -160,9 +160,14 @@ pid_t startWine(const std::string& exe, const std::string& directory, int displa
 
 void endWineProcesses() {
     std::vector<std::string> env = {"WINEPREFIX=" + winePrefix(), "WINEDEBUG=-all"};
-    const pid_t pid              = spawn({QELV_WINESERVER, "-k"}, &env, "", -1, -1);
-    if (pid > 0) {
-        waitForExit(pid, 10.0);
+    // -k asks the prefix's server to end and may return while it is still ending; -w waits until it
+    // has. A program of the next test started meanwhile would reach the ending server and be ended
+    // with it, within a quarter of a second and without a word.
+    for (const char* step : {"-k", "-w"}) {
+        const pid_t pid = spawn({QELV_WINESERVER, step}, &env, "", -1, -1);
+        if (pid > 0) {
+            waitForExit(pid, 10.0);
+        }
     }
 }
 
