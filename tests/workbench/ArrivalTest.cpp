@@ -16,6 +16,7 @@
 #include "tests/support/PictureDifference.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/XServer.h"
+#include "tests/workbench/CaptureRun.h"
 #include "tools/workbench/PictureKeep.h"
 #include "tools/workbench/ShowArrival.h"
 
@@ -75,36 +76,11 @@ std::vector<uint8_t> picture() {
     return rgba;
 }
 
-// Mesa's llvmpipe draws with as many threads as the machine has cores; four do as well here (the
-// pictures are the same whatever the number) and leave the rest to the tests beside.
-const char* const RasterizerThreads = "LP_NUM_THREADS=4";
-
 int64_t frameAt(const char* at) {
     SongPos p = {};
     std::sscanf(at, "%d:%d", &p.order, &p.row);
     return PlanFrameAt(ArrivalPlan(), p);
 }
-
-// The capture tool rendering its frame at a position meanwhile, into the build folder.
-struct CaptureRun {
-    std::string png;
-    pid_t pid = -1;
-    explicit CaptureRun(const std::string& at) {
-        std::string name     = at;
-        name[name.find(':')] = '-';
-        png                  = std::string(QELV_BINARY_DIR) + "/arrival-capture-" + name + ".png";
-        std::remove(png.c_str());
-        pid = spawnChild({captureToolPath(), "--at", at, "--png", png}, {RasterizerThreads},
-                         {.log = png + ".log"});
-    }
-    // Its frame as RGB.
-    std::vector<uint8_t> frame() {
-        EXPECT_EQ(waitForChild(pid, 900), 0) << readWholeFile(png + ".log");
-        ShowFrame f;
-        EXPECT_TRUE(readPngRgb(png, f)) << png;
-        return f.rgb;
-    }
-};
 
 std::vector<uint8_t> rgbOf(const std::vector<uint8_t>& rgba) {
     std::vector<uint8_t> rgb;
@@ -127,14 +103,14 @@ class FastArrival : public ::testing::TestWithParam<Landing> {};
 // Cold (nothing kept but the first frame), the frames before the lead run undrawn: within PSNR 50 dB
 // and a mean absolute difference of 0.2 a channel of the capture tool's frame, in every section.
 TEST_P(FastArrival, LandsNearTheCaptureToolsVeryFrameAndSaysSettlingUntilItIsKnownExact) {
-    CaptureRun capture(GetParam().at);
+    CaptureRun capture(GetParam().at, std::string(QELV_BINARY_DIR) + "/arrival-capture-");
     START_SHOW();
     const int64_t target = frameAt(GetParam().at);
     ASSERT_GE(target, 0);
     ASSERT_TRUE(ArriveAt(target, ArrivalMode::Fast, nullptr));
     EXPECT_EQ(ArrivalFrame(), target + 1);
     EXPECT_EQ(ArrivalExact(), GetParam().knownExact);
-    const PictureDifference d = pictureDifference(rgbOf(picture()), capture.frame(), 3);
+    const PictureDifference d = pictureDifference(rgbOf(picture()), capture.frame().rgb, 3);
     EXPECT_GE(d.psnr, 50.0) << d;
     EXPECT_LE(d.meanAbsolute, 0.2) << d;
     std::printf("fast arrival at %s: %s\n", GetParam().at, (std::ostringstream() << d).str().c_str());

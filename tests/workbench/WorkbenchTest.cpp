@@ -23,6 +23,7 @@
 #include "tests/support/ShowFrames.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/XServer.h"
+#include "tests/workbench/CaptureRun.h"
 #include "tools/song/SongCompiler.h"
 #include "tools/song/SongSwap.h"
 
@@ -46,9 +47,6 @@ using Clock  = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 const std::string Windowed = std::string(QELV_BINARY_DIR) + "/platform/qelv-windowed";
-// Mesa's llvmpipe draws with as many threads as the machine has cores; four do as well here (the
-// pictures are the same whatever the number) and leave the rest to the tests beside.
-const std::string RasterizerThreads = "LP_NUM_THREADS=4";
 
 std::string path(const std::string& name) {
     return std::string(QELV_BINARY_DIR) + "/workbench-test-" + name;
@@ -233,29 +231,6 @@ void replaceLine(const std::string& file, const std::string& start, const std::s
 // capture tool's frame: this box of the 640x480 window holds it.
 constexpr int32_t StateBoxLeft = 0, StateBoxTop = 440, StateBoxWidth = 320, StateBoxHeight = 40;
 
-// The capture tool rendering its frame at a position meanwhile.
-struct CaptureRun {
-    std::string png;
-    pid_t pid = -1;
-    explicit CaptureRun(const std::string& at, const std::string& show = "") {
-        std::string name     = at;
-        name[name.find(':')] = '-';
-        png                  = path("capture-" + name + (show.empty() ? "" : "-show") + ".png");
-        std::remove(png.c_str());
-        std::vector<std::string> args = {captureToolPath(), "--at", at, "--png", png};
-        if (!show.empty()) {
-            args.insert(args.end(), {"--show", show});
-        }
-        pid = spawnChild(args, {RasterizerThreads}, {.log = png + ".log"});
-    }
-    ShowFrame frame() {
-        ShowFrame f;
-        EXPECT_EQ(waitForChild(pid, 900), 0) << readWholeFile(png + ".log");
-        EXPECT_TRUE(readPngRgb(png, f)) << png;
-        return f;
-    }
-};
-
 class Workbench : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(xserver.start(path("xvfb.log"))) << "Xvfb did not start"; }
@@ -398,7 +373,7 @@ class Workbench : public ::testing::Test {
 } // namespace
 
 TEST_F(Workbench, AColdStartLandsNearTheCaptureToolsFrameSettlingThenCatchesUpToItExactly) {
-    CaptureRun capture("9:38");
+    CaptureRun capture("9:38", path("capture-"));
     start({"--from", "9:38", "--paused"}, path("cold.log"));
     // The title bar tells how far the replay has come, then where the show stands.
     const std::string progress =
@@ -445,7 +420,7 @@ TEST_F(Workbench, EscapeEndsAJumpAtOnce) {
 }
 
 TEST_F(Workbench, AJumpToAnOrderStartPassedShowsTheCaptureToolsFrameWithinASecond) {
-    CaptureRun capture("16:0");
+    CaptureRun capture("16:0", path("capture-"));
     start({"--from", "16:8", "--paused"}, path("warm.log"));
     exactAt(16, 8, 900); // the replay has passed 16:0, exactly
     ASSERT_TRUE(xserver.press("Left"));
@@ -567,7 +542,7 @@ TEST_F(Workbench, AStepBackThenAStepOnShowsTheSameFrameAndAPauseHoldsSongPicture
 }
 
 TEST_F(Workbench, TheTimelineHelpAndMessagesShowInTheWindowAndNeverInThePicture) {
-    CaptureRun capture("2:40");
+    CaptureRun capture("2:40", path("capture-"));
     start({"--from", "2:40", "--paused"}, path("overlay.log"), path("overlay.raw"));
     exactAt(2, 40, 60);
     const ShowFrame expected = capture.frame();
@@ -824,7 +799,7 @@ TEST_F(Workbench, AnEditedColourShowsInTheNextFrameAfterRAndEnterReplaysItToTheC
         return w.paused && w.seconds < shown.seconds - 0.5 / 60.0;
     });
     replaceLine(colours, "still ", "still           0       1       0       0.7");
-    CaptureRun capture("2:24", show);
+    CaptureRun capture("2:24", path("capture-"), show);
     ASSERT_TRUE(xserver.press("r"));
     saidWhen("read " + show + " again", 10);
     const Where edited = whereIn(titleWhen([&](const std::string& title) {
