@@ -18,7 +18,6 @@
 #include "tools/workbench/PictureKeep.h"
 #include "tools/workbench/ShowArrival.h"
 
-#include <EGL/egl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,17 +35,13 @@ using WallClock = std::chrono::steady_clock;
 struct Bench {
     int32_t width = 640, height = 480, samples = 1;
     int64_t keptBytes = ArrivalDefaultKeptBytes; // --keep MB
-    bool started = false;
-    bool passed  = false; // the whole show stepped exactly, every state kept
+    bool started      = false;
+    bool passed       = false; // the whole show stepped exactly, every state kept
     std::vector<uint8_t> image;
     ModulePlayer player;
 };
 
 Bench run;
-
-void* eglLook(const char* name) {
-    return reinterpret_cast<void*>(eglGetProcAddress(name));
-}
 
 const ArrivalContexts Contexts = {headlessFreshSecondContext, [] { headlessUseContext(false); },
                                   [] { headlessUseContext(true); }};
@@ -71,7 +66,7 @@ void showAtItsStart() {
     PlayerLoad(run.image.data(), static_cast<uint32_t>(run.image.size()), &run.player);
     PlayerStart(1);
     if (first) {
-        ArrivalBegin(eglLook, run.keptBytes, &Contexts); // as the workbench keeps them by default
+        ArrivalBegin(headlessLookUp, run.keptBytes, &Contexts); // as the workbench keeps them by default
     } else {
         ArrivalSongChanged();
     }

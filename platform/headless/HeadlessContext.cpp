@@ -25,10 +25,6 @@ Headless headless = {EGL_NO_DISPLAY, EGL_NO_CONTEXT, EGL_NO_CONTEXT, HeadlessWid
 const EGLint ContextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                     EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
 
-void* eglLookUp(const char* name) {
-    return reinterpret_cast<void*>(eglGetProcAddress(name));
-}
-
 EGLDisplay openDisplay() {
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -57,7 +53,7 @@ void headlessSetPicture(int32_t width, int32_t height, int32_t samples) {
 bool headlessOpen() {
     if (headless.context != EGL_NO_CONTEXT) {
         eglMakeCurrent(headless.display, EGL_NO_SURFACE, EGL_NO_SURFACE, headless.context);
-        return pictureCreate(eglLookUp, headless.width, headless.height, 32, headless.samples);
+        return pictureCreate(headlessLookUp, headless.width, headless.height, 32, headless.samples);
     }
     headless.display = openDisplay();
     if (headless.display == EGL_NO_DISPLAY || eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
@@ -69,7 +65,7 @@ bool headlessOpen() {
         eglMakeCurrent(headless.display, EGL_NO_SURFACE, EGL_NO_SURFACE, headless.context) != EGL_TRUE) {
         return false;
     }
-    return pictureCreate(eglLookUp, headless.width, headless.height, 32, headless.samples);
+    return pictureCreate(headlessLookUp, headless.width, headless.height, 32, headless.samples);
 }
 
 bool headlessFreshSecondContext() {
@@ -107,4 +103,8 @@ void headlessClose() {
     pictureForget();
     headless.display = EGL_NO_DISPLAY;
     headless.context = EGL_NO_CONTEXT;
+}
+
+void* headlessLookUp(const char* name) {
+    return reinterpret_cast<void*>(eglGetProcAddress(name));
 }

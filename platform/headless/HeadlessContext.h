@@ -28,3 +28,5 @@ void headlessClose();
 bool headlessFreshSecondContext();
 // Makes the first context (or the second, when second is set and there is one) current.
 void headlessUseContext(bool second);
+// A GL entry point of the headless contexts by name (for pictureCreate and the like).
+void* headlessLookUp(const char* name);

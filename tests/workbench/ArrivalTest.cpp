@@ -20,7 +20,6 @@
 #include "tools/workbench/PictureKeep.h"
 #include "tools/workbench/ShowArrival.h"
 
-#include <EGL/egl.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -38,10 +37,6 @@ struct Started {
 };
 
 Started started;
-
-void* eglLook(const char* name) {
-    return reinterpret_cast<void*>(eglGetProcAddress(name));
-}
 
 const ArrivalContexts Contexts = {headlessFreshSecondContext, [] { headlessUseContext(false); },
                                   [] { headlessUseContext(true); }};
@@ -61,7 +56,7 @@ bool startShow(int64_t budgetBytes = int64_t{1} << 30) {
     PlatformRegisterClass("qelv", ShowWindowProc); // the show's own start-up
     PlatformCreateWindow("qelv", "qelv", HeadlessWidth, HeadlessHeight, false);
     PlayerStart(1);
-    EXPECT_TRUE(ArrivalBegin(eglLook, budgetBytes, &Contexts));
+    EXPECT_TRUE(ArrivalBegin(headlessLookUp, budgetBytes, &Contexts));
     return true;
 }
 
